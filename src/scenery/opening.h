@@ -1,0 +1,27 @@
+// The scripted opening story.
+#pragma once
+
+#include <cstdint>
+
+struct OpeningActor {
+    float x;
+    float y;
+    uint8_t visible;
+};
+
+struct OpeningScene {
+    float ceilingY;
+    float wobbleAngle;
+    OpeningActor slime;
+    float slimeVy;
+    OpeningActor player1;
+    OpeningActor player2;
+    uint8_t textShown;
+};
+
+extern OpeningScene opening;
+
+void ResetOpening();
+int32_t StepOpening(int32_t f);   // 1 once the opening is over
+void DrawOpening(int32_t slimeImage, int32_t player1Image, int32_t player2Image);
+void ResetOpeningState();         // all zero, as at program start

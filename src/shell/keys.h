@@ -1,0 +1,23 @@
+// Keyboard hold counters: for each set-1 scan code, how many frames in a row
+// its key has been down. 1 means pressed this frame; nonzero means held.
+#pragma once
+
+#include <cstdint>
+
+constexpr int kKeyW = 17;
+constexpr int kKeyR = 19;
+constexpr int kKeyI = 23;
+constexpr int kKeyA = 30;
+constexpr int kKeyS = 31;
+constexpr int kKeyD = 32;
+constexpr int kKeyJ = 36;
+constexpr int kKeyL = 38;
+constexpr int kKeySpace = 57;
+
+extern int32_t keyHoldCounters[256];
+
+void UpdateKeyHoldCounters();
+void ResetKeyHoldCounters();
+
+inline bool KeyPressed(int key) { return keyHoldCounters[key] == 1; }
+inline bool KeyHeld(int key) { return keyHoldCounters[key] != 0; }

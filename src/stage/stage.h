@@ -1,0 +1,30 @@
+// A stage as a whole: setup, one frame of update, and its drawing.
+#pragma once
+
+#include <cstdint>
+
+enum StageOutcome : int32_t {
+    kOutcomeLost = -1,
+    kOutcomeRunning = 0,
+    kOutcomeCleared = 1,
+};
+
+enum Difficulty : int32_t {
+    kDifficultyEasy = 0,
+    kDifficultyMiddle = 1,
+    kDifficultyHardest = 2,
+};
+
+struct StageState {
+    float scroll;
+    int32_t stageStopped;
+    uint8_t firstCharacterCrushed;
+    int32_t difficulty;
+};
+
+extern StageState stage;
+
+void SetupStage(int32_t level);   // 1, 2 or 3
+int32_t UpdateStage();            // a StageOutcome
+void DrawStage();
+void ResetStageState();           // program-start values, characters zeroed
