@@ -1,0 +1,80 @@
+// What the shared platform modules (state, drawing, images, text, files,
+// loading, headless) tell each other. Nothing here is for the game.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/platform.h"
+
+// ---- Platform state (platform_state.cpp) -----------------------------------
+// The icon resource number given by SetWindowIconResource (0 if none);
+// the SDL window reads it when it opens.
+int PlatformIconResource();
+// The window title as last set (empty if never).
+const char* PlatformWindowTitle();
+// Window mode, log flag, icon, title, background colour, debug text and the
+// started flag back to their program-start values.
+void PlatformStateReset();
+
+// ---- Drawing (render.cpp) --------------------------------------------------
+// The back buffer that every drawing call writes to: 640 x 480 XRGB8888,
+// rows top to bottom, no padding.
+uint32_t* BackBufferPixels();
+// The opacity that SetBlending asks for: 255 opaque, 0 invisible.
+int DrawOpacity();
+// Mixes src over dst with opacity 0..255, per channel, rounded to nearest:
+// (src * a + dst * (255 - a) + 127) / 255. Opacity 255 gives src exactly.
+inline uint32_t BlendPixel(uint32_t dst, uint32_t src, int opacity) {
+    if (opacity >= 255) return src & 0xffffffu;
+    uint32_t out = 0;
+    for (int shift = 0; shift <= 16; shift += 8) {
+        uint32_t s = (src >> shift) & 0xffu;
+        uint32_t d = (dst >> shift) & 0xffu;
+        uint32_t m = (s * uint32_t(opacity) + d * uint32_t(255 - opacity) + 127u) / 255u;
+        out |= m << shift;
+    }
+    return out;
+}
+// Draws a coverage mask (one byte per pixel, nonzero = ink) with its top-left
+// at (x, y) into a 640 x 480 target, clipped, in one colour and opacity.
+void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width,
+              int height, Colour colour, int opacity);
+// Blending back to opaque and the back buffer back to black.
+void RenderReset();
+
+// ---- Images (images.cpp) ---------------------------------------------------
+// A finished image: its pixels (XRGB8888) and, per pixel, 1 where the pixel
+// had the colour key when it was loaded.
+struct ImageView {
+    const uint32_t* pixels;
+    const uint8_t* keyed;
+    int width;
+    int height;
+};
+// True, with the view filled in, when the handle is an image that has
+// finished loading successfully.
+bool ImageReady(int handle, ImageView* view);
+// 1 while the image is loading, 0 once done (loaded or failed), -1 for a
+// number that is no image handle.
+int ImageStillLoading(int handle);
+// Frees every image; the colour key back to black. Call with the loader idle.
+void ImagesReset();
+
+// ---- Text (text.cpp) -------------------------------------------------------
+// Draws the debug text (lines split at '\n') from the top-left of a 640 x 480
+// frame: white with a black one-pixel edge, always opaque.
+void DrawDebugText(uint32_t* frame, const std::string& text);
+// Where the face is read from (default "data/font/DotGothic16-Regular.ttf",
+// relative to the working directory); closes the open fonts. For tests and
+// tools that run outside the game folder.
+void TextSetFontFile(const std::string& path);
+// Closes every font and empties the cache of drawn strings; SDL_ttf is shut.
+void TextReset();
+
+// ---- Files (files.cpp) -----------------------------------------------------
+void FilesReset();  // closes every open file
+
+// ---- Headless platform (headless.cpp) --------------------------------------
+// Keys, close request, clock, hooks back to program-start values.
+void HeadlessReset();

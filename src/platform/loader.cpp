@@ -1,0 +1,148 @@
+// Background loading: one worker thread that runs load jobs in the order
+// they were submitted. The game's thread only submits and counts; the jobs
+// write into fixed handle tables, so nothing moves under them.
+#include <condition_variable>
+#include <cstdio>
+#include <deque>
+#include <exception>
+#include <mutex>
+#include <thread>
+
+#include "platform/internal/audio.h"
+#include "platform/internal/core.h"
+#include "platform/internal/handles.h"
+#include "platform/internal/loader.h"
+#include "platform/platform.h"
+
+namespace {
+
+std::mutex loaderMutex;
+std::condition_variable workArrived;   // the worker waits on this
+std::condition_variable jobFinished;   // LoaderRunPending / shutdown wait on this
+std::deque<std::function<void()>> queuedJobs;
+int runningJobs = 0;       // taken from the queue, not yet finished
+bool backgroundOn = false;
+bool manualMode = false;   // headless: jobs wait for LoaderRunPending
+bool stopWorker = false;
+std::thread worker;
+
+void RunJob(const std::function<void()>& job) {
+    try {
+        job();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "warning: a background load failed: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "warning: a background load failed\n");
+    }
+}
+
+void WorkerMain() {
+    std::unique_lock lock(loaderMutex);
+    for (;;) {
+        workArrived.wait(lock, [] { return stopWorker || (!manualMode && !queuedJobs.empty()); });
+        if (stopWorker) return;
+        std::function<void()> job = std::move(queuedJobs.front());
+        queuedJobs.pop_front();
+        ++runningJobs;
+        lock.unlock();
+        RunJob(job);
+        lock.lock();
+        --runningJobs;
+        jobFinished.notify_all();
+    }
+}
+
+}  // namespace
+
+void LoaderSetBackground(bool on) {
+    std::lock_guard lock(loaderMutex);
+    backgroundOn = on;
+}
+
+bool LoaderBackground() {
+    std::lock_guard lock(loaderMutex);
+    return backgroundOn;
+}
+
+void LoaderSubmit(std::function<void()> job) {
+    std::unique_lock lock(loaderMutex);
+    if (!backgroundOn) {
+        lock.unlock();
+        RunJob(job);
+        return;
+    }
+    queuedJobs.push_back(std::move(job));
+    if (!manualMode && !worker.joinable()) {
+        stopWorker = false;
+        worker = std::thread(WorkerMain);
+    }
+    workArrived.notify_one();
+}
+
+int LoaderPendingCount() {
+    std::lock_guard lock(loaderMutex);
+    return int(queuedJobs.size()) + runningJobs;
+}
+
+void LoaderSetManual(bool manual) {
+    std::lock_guard lock(loaderMutex);
+    manualMode = manual;
+    if (!manual && !queuedJobs.empty() && !worker.joinable()) {
+        stopWorker = false;
+        worker = std::thread(WorkerMain);
+    }
+    workArrived.notify_one();
+}
+
+void LoaderRunPending() {
+    std::unique_lock lock(loaderMutex);
+    // A job the worker took before manual mode was switched on finishes
+    // first, so the queue below runs strictly after it.
+    jobFinished.wait(lock, [] { return runningJobs == 0; });
+    while (!queuedJobs.empty()) {
+        std::function<void()> job = std::move(queuedJobs.front());
+        queuedJobs.pop_front();
+        ++runningJobs;
+        lock.unlock();
+        RunJob(job);
+        lock.lock();
+        --runningJobs;
+    }
+    jobFinished.notify_all();
+}
+
+void LoaderShutdown() {
+    std::thread ending;
+    {
+        std::lock_guard lock(loaderMutex);
+        stopWorker = true;
+        // Jobs not yet started are dropped: their handles are about to go.
+        queuedJobs.clear();
+        ending = std::move(worker);
+        workArrived.notify_all();
+    }
+    if (ending.joinable()) ending.join();
+    std::lock_guard lock(loaderMutex);
+    stopWorker = false;
+    runningJobs = 0;
+    backgroundOn = false;
+    manualMode = false;
+}
+
+// ---- The game's calls ------------------------------------------------------
+
+int SetBackgroundLoading(int on) {
+    LoaderSetBackground(on != 0);
+    return 0;
+}
+
+int PendingLoadCount() { return LoaderPendingCount(); }
+
+// 1 while the handle is still loading, 0 once its load has ended (also when
+// it failed), -1 for a number that is no handle at all.
+int IsStillLoading(int handle) {
+    if (IsImageHandle(handle)) return ImageStillLoading(handle);
+    if (IsSoundHandle(handle)) return SoundStillLoading(handle);
+    if (IsFontHandle(handle) || IsFileHandle(handle)) return 0;  // never loaded in the background
+    return -1;
+}

@@ -1,0 +1,260 @@
+// Text: UTF-8 strings drawn with SDL_ttf in the DotGothic16 face, without
+// antialiasing, so every glyph is a crisp set of whole pixels that comes out
+// the same on every machine.
+//
+// Every font is DotGothic16: the default font at 16 pixels (the size the
+// face was drawn for, so each of its dots is one screen pixel) and every
+// CreateFontToHandle font at the size asked for. The game's only such font
+// is 20 pixels high; DotGothic16 at 20 keeps the menus in the same dotted
+// style as the rest of the screens and has every kana and kanji the game
+// writes, whereas the smooth Japanese faces Debian offers (Noto Sans CJK,
+// Droid fallback) lose strokes when drawn without antialiasing at that size.
+//
+// Rendered strings are kept as coverage masks, keyed by font and text (the
+// colour is applied when the mask is drawn), because the game draws the same
+// few texts in every frame.
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/internal/core.h"
+#include "platform/internal/handles.h"
+#include "platform/platform.h"
+
+namespace {
+
+constexpr const char* kDefaultFontFile = "data/font/DotGothic16-Regular.ttf";
+constexpr int kDefaultFontSize = 16;
+constexpr int kMinFontSize = 4;
+constexpr int kMaxFontSize = 256;
+constexpr int kMaxFonts = 64;
+constexpr int kDefaultFontHandle = -1;
+// The game draws a few dozen different strings; a screen full of changing
+// numbers stays far below this. When it is reached the cache starts over.
+constexpr size_t kMaxCachedTexts = 512;
+constexpr Colour kDebugInk = 0xffffff;
+constexpr Colour kDebugEdge = 0x000000;
+constexpr int kOpaque = 255;
+
+struct FontSlot {
+    bool used = false;
+    int size = 0;
+    int italic = 0;
+    TTF_Font* font = nullptr;  // null when the face file is missing
+};
+
+struct Rendered {
+    int width = 0;
+    int height = 0;
+    std::vector<uint8_t> mask;  // 1 = ink
+};
+
+std::string fontFile = kDefaultFontFile;
+bool ttfStarted = false;
+bool warnedMissingFont = false;
+TTF_Font* defaultFont = nullptr;
+bool defaultFontTried = false;
+FontSlot fonts[kMaxFonts];
+int fontsUsed = 0;
+std::unordered_map<std::string, Rendered> textCache;
+
+bool StartTtf() {
+    if (ttfStarted) return true;
+    if (TTF_Init() != 0) {
+        if (!warnedMissingFont) std::fprintf(stderr, "warning: cannot start SDL_ttf: %s\n", TTF_GetError());
+        warnedMissingFont = true;
+        return false;
+    }
+    ttfStarted = true;
+    return true;
+}
+
+TTF_Font* OpenFace(int size, int italic) {
+    if (!StartTtf()) return nullptr;
+    TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
+    if (!font) {
+        if (!warnedMissingFont) {
+            std::fprintf(stderr, "warning: font file not found: %s (no text will be drawn)\n",
+                         fontFile.c_str());
+        }
+        warnedMissingFont = true;
+        return nullptr;
+    }
+    TTF_SetFontHinting(font, TTF_HINTING_MONO);
+    if (italic) TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+    return font;
+}
+
+// The TTF font behind a handle, or null (no such font, or no face file).
+TTF_Font* FontOf(int handle) {
+    if (handle == kDefaultFontHandle) {
+        if (!defaultFontTried) {
+            defaultFontTried = true;
+            defaultFont = OpenFace(kDefaultFontSize, 0);
+        }
+        return defaultFont;
+    }
+    if (!IsFontHandle(handle)) return nullptr;
+    int index = handle - kFontHandleBase;
+    if (index >= fontsUsed) return nullptr;
+    return fonts[index].font;
+}
+
+// The mask of a text in a font, rendered once and then taken from the cache.
+const Rendered* RenderText(int fontHandle, const char* text) {
+    if (!text || !*text) return nullptr;
+    TTF_Font* font = FontOf(fontHandle);
+    if (!font) return nullptr;
+    std::string key = std::to_string(fontHandle);
+    key += '\n';
+    key += text;
+    auto found = textCache.find(key);
+    if (found != textCache.end()) return &found->second;
+
+    Rendered rendered;
+    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, SDL_Color{255, 255, 255, 255});
+    if (surface) {
+        // Solid rendering gives 8-bit pixels: 0 is the background, the rest ink.
+        rendered.width = surface->w;
+        rendered.height = surface->h;
+        rendered.mask.resize(size_t(surface->w) * size_t(surface->h));
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                rendered.mask[size_t(y) * size_t(surface->w) + size_t(x)] = row[x] ? 1 : 0;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        SDL_FreeSurface(surface);
+    }
+    if (textCache.size() >= kMaxCachedTexts) textCache.clear();
+    return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
+}
+
+// Draws a text with the top-left of its line box at (x, y): the line box is
+// the font's full height, ascent above the baseline plus descent below it,
+// so the baseline lies at y + the font's ascent.
+int DrawText(uint32_t* target, int x, int y, int fontHandle, const char* text, Colour colour,
+             int opacity) {
+    const bool knownFont = fontHandle == kDefaultFontHandle ||
+                           (IsFontHandle(fontHandle) && fontHandle - kFontHandleBase < fontsUsed);
+    if (!knownFont) return -1;
+    const Rendered* rendered = RenderText(fontHandle, text);
+    if (rendered && rendered->width > 0) {
+        DrawMask(target, x, y, rendered->mask.data(), rendered->width, rendered->height, colour, opacity);
+    }
+    return 0;
+}
+
+std::string Format(const char* format, va_list args) {
+    if (!format) return {};
+    va_list copy;
+    va_copy(copy, args);
+    char small[256];
+    int length = std::vsnprintf(small, sizeof small, format, copy);
+    va_end(copy);
+    if (length < 0) return {};
+    if (size_t(length) < sizeof small) return std::string(small, size_t(length));
+    std::string text(size_t(length) + 1, '\0');
+    std::vsnprintf(text.data(), text.size(), format, args);
+    text.resize(size_t(length));
+    return text;
+}
+
+}  // namespace
+
+// For tests and tools that run outside the game folder.
+void TextSetFontFile(const std::string& path) {
+    TextReset();
+    fontFile = path;
+}
+
+void TextReset() {
+    textCache.clear();
+    for (int i = 0; i < fontsUsed; ++i) {
+        if (fonts[i].font) TTF_CloseFont(fonts[i].font);
+        fonts[i] = FontSlot{};
+    }
+    fontsUsed = 0;
+    if (defaultFont) TTF_CloseFont(defaultFont);
+    defaultFont = nullptr;
+    defaultFontTried = false;
+    if (ttfStarted) TTF_Quit();
+    ttfStarted = false;
+    warnedMissingFont = false;
+    fontFile = kDefaultFontFile;
+}
+
+int PrintText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
+    // The default face has no edge, so the edge colour has nothing to colour.
+    return DrawText(BackBufferPixels(), x, y, kDefaultFontHandle, text, colour, DrawOpacity());
+}
+
+int PrintFormatted(int x, int y, Colour colour, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Format(format, args);
+    va_end(args);
+    return DrawText(BackBufferPixels(), x, y, kDefaultFontHandle, text.c_str(), colour, DrawOpacity());
+}
+
+int PrintFormattedWithFont(int x, int y, Colour colour, int font, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = Format(format, args);
+    va_end(args);
+    return DrawText(BackBufferPixels(), x, y, font, text.c_str(), colour, DrawOpacity());
+}
+
+// Every font is DotGothic16 (see the top of this file): the name, thickness,
+// type, character set and edge are accepted and not used. A size of 0 or
+// less means the default 16 pixels.
+int CreateFontToHandle(const char* /*name*/, int size, int /*thickness*/, int /*type*/,
+                       int /*charset*/, int /*edgeSize*/, int italic, int /*handle*/) {
+    if (fontsUsed >= kMaxFonts) {
+        std::fprintf(stderr, "warning: too many fonts (at most %d)\n", kMaxFonts);
+        return -1;
+    }
+    if (size <= 0) size = kDefaultFontSize;
+    if (size < kMinFontSize) size = kMinFontSize;
+    if (size > kMaxFontSize) size = kMaxFontSize;
+    FontSlot& slot = fonts[fontsUsed];
+    slot.used = true;
+    slot.size = size;
+    slot.italic = italic;
+    slot.font = OpenFace(size, italic);
+    return kFontHandleBase + fontsUsed++;
+}
+
+void DrawDebugText(uint32_t* frame, const std::string& text) {
+    TTF_Font* font = FontOf(kDefaultFontHandle);
+    if (!font) return;
+    const int lineHeight = TTF_FontLineSkip(font);
+    size_t start = 0;
+    for (int line = 0; start <= text.size(); ++line) {
+        size_t end = text.find('\n', start);
+        if (end == std::string::npos) end = text.size();
+        std::string part = text.substr(start, end - start);
+        const Rendered* rendered = RenderText(kDefaultFontHandle, part.c_str());
+        if (rendered && rendered->width > 0) {
+            const int y = line * lineHeight;
+            // The black edge: the ink moved by one pixel in all eight directions.
+            for (int dy = -1; dy <= 1; ++dy) {
+                for (int dx = -1; dx <= 1; ++dx) {
+                    if (dx == 0 && dy == 0) continue;
+                    DrawMask(frame, dx, y + dy, rendered->mask.data(), rendered->width, rendered->height,
+                             kDebugEdge, kOpaque);
+                }
+            }
+            DrawMask(frame, 0, y, rendered->mask.data(), rendered->width, rendered->height, kDebugInk,
+                     kOpaque);
+        }
+        start = end + 1;
+    }
+}
