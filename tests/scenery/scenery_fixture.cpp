@@ -1,0 +1,152 @@
+#include "scenery_fixture.h"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "record/save_record.h"
+#include "scenery/opening.h"
+#include "shell/assets.h"
+
+namespace {
+
+constexpr Colour kKey = 0x00FF00;  // pure green: skipped when drawn keyed
+
+struct WholePicture {
+    const char* name;
+    int width;
+    int height;
+    Colour colour;
+};
+
+const WholePicture kWholePictures[] = {
+    {"flame", 32, 32, 0xF08020},   {"GAMEOVER_1", 64, 48, 0x802020},
+    {"GAMEOVER_2", 64, 48, 0x208080}, {"ending", 64, 48, 0xE0E040},
+    {"logo", 96, 40, 0x4040E0},    {"title", 64, 48, 0xA0A0A0},
+    {"clear", 80, 60, 0xFFD700},
+};
+
+Colour ByteColour(int r, int g, int b) {
+    return static_cast<Colour>((r << 16) | (g << 8) | b);
+}
+
+// Cells carry a keyed corner, so keying shows in the pictures as well.
+bool InKeyedCorner(int xInCell, int yInCell) { return xInCell + yInCell < 6; }
+
+Colour SlimePixel(int x, int y) {
+    return InKeyedCorner(x % 64, y % 64) ? kKey : FixtureSlimeColour(x / 64);
+}
+Colour SheetPixel(int x, int y) {
+    return InKeyedCorner(x % 48, y % 48) ? kKey
+                                         : FixtureSheetColour((y / 48) * 8 + x / 48);
+}
+Colour TilePixel(int x, int /*y*/) { return FixtureTileColour(x / 32); }
+Colour BackPixel(int, int) { return kFixtureBackColour; }
+
+Colour wholeColour;  // the colour WholePixel paints, set before each write
+Colour WholePixel(int, int) { return wholeColour; }
+
+void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+int uniqueFolderNumber = 0;
+
+}  // namespace
+
+Colour FixtureSlimeColour(int cell) { return ByteColour(120 + 30 * cell, 40, 170); }
+Colour FixtureSheetColour(int cell) {
+    return ByteColour(40 + 25 * (cell % 8), 30 + 30 * (cell / 8), 90 + cell);
+}
+Colour FixtureTileColour(int cell) { return ByteColour(200, 20 * cell, 60); }
+Colour FixtureWholeColour(const char* name) {
+    for (const WholePicture& picture : kWholePictures) {
+        if (std::strcmp(picture.name, name) == 0) return picture.colour;
+    }
+    ADD_FAILURE() << "no fixture picture " << name;
+    return 0;
+}
+
+void WriteBmp(const std::string& path, int width, int height,
+              Colour (*colourAt)(int x, int y)) {
+    int rowBytes = (width * 3 + 3) & ~3;
+    std::vector<uint8_t> file;
+    file.push_back('B');
+    file.push_back('M');
+    PutLe(file, 54 + rowBytes * height, 4);
+    PutLe(file, 0, 4);
+    PutLe(file, 54, 4);
+    PutLe(file, 40, 4);
+    PutLe(file, width, 4);
+    PutLe(file, height, 4);   // positive: rows stored bottom-up
+    PutLe(file, 1, 2);
+    PutLe(file, 24, 2);
+    for (int i = 0; i < 6; ++i) PutLe(file, 0, 4);
+    for (int y = height - 1; y >= 0; --y) {
+        for (int x = 0; x < width; ++x) {
+            Colour c = colourAt(x, y);
+            file.push_back(static_cast<uint8_t>(c));
+            file.push_back(static_cast<uint8_t>(c >> 8));
+            file.push_back(static_cast<uint8_t>(c >> 16));
+        }
+        for (int pad = width * 3; pad < rowBytes; ++pad) file.push_back(0);
+    }
+    FILE* out = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(out, nullptr) << path;
+    std::fwrite(file.data(), 1, file.size(), out);
+    std::fclose(out);
+}
+
+void WriteFixturePictures(const std::string& folder) {
+    std::string graphic = folder + "/data/graphic/";
+    std::filesystem::create_directories(graphic);
+    WriteBmp(graphic + "slime_purple.bmp", 256, 64, SlimePixel);
+    WriteBmp(graphic + "jem.bmp", 384, 336, SheetPixel);
+    WriteBmp(graphic + "map.bmp", 224, 32, TilePixel);
+    WriteBmp(graphic + "back.bmp", 640, 480, BackPixel);
+    for (const WholePicture& picture : kWholePictures) {
+        wholeColour = picture.colour;
+        WriteBmp(graphic + picture.name + ".bmp", picture.width, picture.height,
+                 WholePixel);
+    }
+}
+
+void SceneryTest::SetUp() {
+    previousDirectory = std::filesystem::current_path().string();
+    folder = (std::filesystem::temp_directory_path() /
+              ("morvisk-scenery-" + std::to_string(getpid()) + "-" +
+               std::to_string(uniqueFolderNumber++)))
+                 .string();
+    std::filesystem::remove_all(folder);
+    WriteFixturePictures(folder);
+    std::filesystem::current_path(folder);
+
+    PlatformResetForTests();
+    ResetGameAssets();
+    ResetOpeningState();
+    ResetSaveRecord();
+    HeadlessSelect();
+    ASSERT_EQ(StartPlatform(), 0);
+    SetColourKey(0, 255, 0);
+}
+
+void SceneryTest::TearDown() {
+    StopPlatform();
+    PlatformResetForTests();
+    std::filesystem::current_path(previousDirectory);
+    std::filesystem::remove_all(folder);
+}
+
+void SceneryTest::LoadAssetsNow() {
+    SetBackgroundLoading(0);
+    LoadGameAssets();
+}
+
+Colour SceneryTest::Pixel(int x, int y) {
+    return HeadlessBackBuffer()[y * kScreenWidth + x] & 0xFFFFFF;
+}
