@@ -114,16 +114,10 @@ TEST_F(AssetsTest, ClearsBothSoundRequests) {
     EXPECT_EQ(soundRequests.crushRequest, 0);
 }
 
-// The fixture sound: 11 s of silence, then 1 s of a tone.
 class AssetSoundsTest : public SceneryTest {
 protected:
     void SetUp() override {
         SceneryTest::SetUp();
-        std::filesystem::create_directories("data/music");
-        for (const char* name : {"ゲームオーバー.ogg", "エンディング.ogg", "gusya.mp3",
-                                 "main_bgm.ogg", "jump.ogg", "オープニング.ogg"}) {
-            std::filesystem::copy_file(kToneFile, std::string("data/music/") + name);
-        }
         // Everything requested while background loading is on, as at start-up,
         // and nothing loaded until we say so.
         HeadlessSetManualLoading(true);
@@ -153,9 +147,6 @@ protected:
         HaltSound(sound);
         return loudest;
     }
-
-    static constexpr const char* kToneFile =
-        MORVISK_SOURCE_DIR "/tests/scenery/fixtures/late_tone.ogg";
 };
 
 TEST_F(AssetSoundsTest, HandlesAtOnceAndLoadingUntilFinished) {

@@ -51,12 +51,12 @@ TEST_F(MenuBackdropTest, CeilingHangsAtTheGivenHeight) {
         SCOPED_TRACE(testing::Message() << "h " << h);
         ClearBackBuffer();
         DrawMenuBackdrop(h);
-        for (int x : {0, 300, 639}) {
+        for (int x : {10, 300, 639}) {
             EXPECT_EQ(Pixel(x, 0), assets.ceilingBrown);
             EXPECT_EQ(Pixel(x, h - 1), assets.ceilingBrown);
             EXPECT_EQ(Pixel(x, h + 47), FixtureSheetColour(52));
             EXPECT_EQ(Pixel(x, h + 48), kFixtureBackColour);
-            EXPECT_EQ(Pixel(x, 264), FixtureSheetColour(54));
+            EXPECT_EQ(Pixel(x, 270), FixtureSheetColour(54));
         }
     }
 }

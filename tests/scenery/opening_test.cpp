@@ -148,8 +148,9 @@ TEST_F(OpeningTest, LastFrameDrawsSceneryAndMessageOnly) {
 
 TEST_F(OpeningTest, GroundCoversTheWalkingPlayers) {
     RunTo(289);
-    // Player 1 at (287, 248), 0.8 of 48 pixels: from about y 229 to 267.
-    EXPECT_EQ(Pixel(287, 250), FixtureSheetColour(16));
+    // Both players at (287, 248), 0.8 of 48 pixels: from about y 229 to
+    // 267; player 2 is drawn last, the ground over both.
+    EXPECT_EQ(Pixel(287, 250), FixtureSheetColour(20));
     EXPECT_EQ(Pixel(287, 265), FixtureSheetColour(54));
     EXPECT_EQ(Pixel(287, 200), kFixtureBackColour);
 }

@@ -57,6 +57,24 @@ void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 
 int uniqueFolderNumber = 0;
 
+// Without them every load would complain; the font also makes texts show.
+void CopyFixtureSoundsAndFont(const std::string& folder) {
+    std::filesystem::create_directories(folder + "/data/music");
+    for (const char* name : {"ゲームオーバー.ogg", "エンディング.ogg", "gusya.mp3",
+                             "main_bgm.ogg", "jump.ogg", "オープニング.ogg"}) {
+        std::filesystem::copy_file(kFixtureSoundFile,
+                                   folder + "/data/music/" + name);
+    }
+    std::filesystem::create_directories(folder + "/data/font");
+    for (const char* font : {MORVISK_GAME_DIR "/data/font/DotGothic16-Regular.ttf",
+                             "/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf"}) {
+        if (std::filesystem::exists(font)) {
+            std::filesystem::copy_file(font, folder + "/data/font/DotGothic16-Regular.ttf");
+            break;
+        }
+    }
+}
+
 }  // namespace
 
 Colour FixtureSlimeColour(int cell) { return ByteColour(120 + 30 * cell, 40, 170); }
@@ -124,6 +142,7 @@ void SceneryTest::SetUp() {
                  .string();
     std::filesystem::remove_all(folder);
     WriteFixturePictures(folder);
+    CopyFixtureSoundsAndFont(folder);
     std::filesystem::current_path(folder);
 
     PlatformResetForTests();

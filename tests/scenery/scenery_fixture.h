@@ -17,6 +17,10 @@ Colour FixtureTileColour(int cell);        // map.bmp, cells 0..6
 Colour FixtureWholeColour(const char* name);  // e.g. "flame", "logo"
 constexpr Colour kFixtureBackColour = 0x1E2A44;
 
+// 11 s of silence and then 1 s of a tone; every sound of the game uses it.
+constexpr const char* kFixtureSoundFile =
+    MORVISK_SOURCE_DIR "/tests/scenery/fixtures/late_tone.ogg";
+
 // Writes a 24-bit BMP whose pixel (x, y) is colourAt(x, y).
 void WriteBmp(const std::string& path, int width, int height,
               Colour (*colourAt)(int x, int y));
