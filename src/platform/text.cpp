@@ -46,11 +46,13 @@ struct FontSlot {
     int size = 0;
     int italic = 0;
     TTF_Font* font = nullptr;  // null when the face file is missing
+    int inkTop = 0;            // see InkTop
 };
 
 struct Rendered {
     int width = 0;
     int height = 0;
+    int top = 0;                // row of the mask that lands on the text's y
     std::vector<uint8_t> mask;  // 1 = ink
 };
 
@@ -58,6 +60,7 @@ std::string fontFile = kDefaultFontFile;
 bool ttfStarted = false;
 bool warnedMissingFont = false;
 TTF_Font* defaultFont = nullptr;
+int defaultInkTop = 0;
 bool defaultFontTried = false;
 FontSlot fonts[kMaxFonts];
 int fontsUsed = 0;
@@ -90,12 +93,36 @@ TTF_Font* OpenFace(int size, int italic) {
     return font;
 }
 
+// The first row with ink in the face's tallest ordinary glyphs (brackets,
+// which reach from the top of its kanji to the bottom of its descenders).
+// Texts are placed by that row, not by the face's line box, which has a few
+// empty rows above it.
+int InkTop(TTF_Font* font) {
+    int top = TTF_FontAscent(font) - TTF_FontHeight(font) * 2 / 3;
+    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, "([|", SDL_Color{255, 255, 255, 255});
+    if (!surface) return top;
+    SDL_LockSurface(surface);
+    for (int y = 0; y < surface->h; ++y) {
+        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        bool ink = false;
+        for (int x = 0; x < surface->w && !ink; ++x) ink = row[x] != 0;
+        if (ink) {
+            top = y;
+            break;
+        }
+    }
+    SDL_UnlockSurface(surface);
+    SDL_FreeSurface(surface);
+    return top;
+}
+
 // The TTF font behind a handle, or null (no such font, or no face file).
 TTF_Font* FontOf(int handle) {
     if (handle == kDefaultFontHandle) {
         if (!defaultFontTried) {
             defaultFontTried = true;
             defaultFont = OpenFace(kDefaultFontSize, 0);
+            if (defaultFont) defaultInkTop = InkTop(defaultFont);
         }
         return defaultFont;
     }
@@ -103,6 +130,11 @@ TTF_Font* FontOf(int handle) {
     int index = handle - kFontHandleBase;
     if (index >= fontsUsed) return nullptr;
     return fonts[index].font;
+}
+
+int InkTopOf(int handle) {
+    if (IsFontHandle(handle) && handle - kFontHandleBase < fontsUsed) return fonts[handle - kFontHandleBase].inkTop;
+    return defaultInkTop;
 }
 
 // The mask of a text in a font, rendered once and then taken from the cache.
@@ -122,6 +154,7 @@ const Rendered* RenderText(int fontHandle, const char* text) {
         // Solid rendering gives 8-bit pixels: 0 is the background, the rest ink.
         rendered.width = surface->w;
         rendered.height = surface->h;
+        rendered.top = InkTopOf(fontHandle);
         rendered.mask.resize(size_t(surface->w) * size_t(surface->h));
         SDL_LockSurface(surface);
         for (int y = 0; y < surface->h; ++y) {
@@ -137,9 +170,11 @@ const Rendered* RenderText(int fontHandle, const char* text) {
     return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 
-// Draws a text with the top-left of its line box at (x, y): the line box is
-// the font's full height, ascent above the baseline plus descent below it,
-// so the baseline lies at y + the font's ascent.
+// Draws a text with its top-left at (x, y): the first column of its first
+// glyph's advance box is x, and the top row of the face's tallest glyphs is
+// y. With the 16-pixel default font every glyph fits in rows y .. y + 15
+// (kanji and kana in y .. y + 14, the baseline under row y + 14; only
+// '_' sits at y + 16); with the 20-pixel font in rows y .. y + 18.
 int DrawText(uint32_t* target, int x, int y, int fontHandle, const char* text, Colour colour,
              int opacity) {
     const bool knownFont = fontHandle == kDefaultFontHandle ||
@@ -147,7 +182,8 @@ int DrawText(uint32_t* target, int x, int y, int fontHandle, const char* text, C
     if (!knownFont) return -1;
     const Rendered* rendered = RenderText(fontHandle, text);
     if (rendered && rendered->width > 0) {
-        DrawMask(target, x, y, rendered->mask.data(), rendered->width, rendered->height, colour, opacity);
+        DrawMask(target, x, y - rendered->top, rendered->mask.data(), rendered->width, rendered->height,
+                 colour, opacity);
     }
     return 0;
 }
@@ -184,6 +220,7 @@ void TextReset() {
     fontsUsed = 0;
     if (defaultFont) TTF_CloseFont(defaultFont);
     defaultFont = nullptr;
+    defaultInkTop = 0;
     defaultFontTried = false;
     if (ttfStarted) TTF_Quit();
     ttfStarted = false;
@@ -229,13 +266,14 @@ int CreateFontToHandle(const char* /*name*/, int size, int /*thickness*/, int /*
     slot.size = size;
     slot.italic = italic;
     slot.font = OpenFace(size, italic);
+    if (slot.font) slot.inkTop = InkTop(slot.font);
     return kFontHandleBase + fontsUsed++;
 }
 
 void DrawDebugText(uint32_t* frame, const std::string& text) {
     TTF_Font* font = FontOf(kDefaultFontHandle);
     if (!font) return;
-    const int lineHeight = TTF_FontLineSkip(font);
+    const int lineHeight = kDefaultFontSize;
     size_t start = 0;
     for (int line = 0; start <= text.size(); ++line) {
         size_t end = text.find('\n', start);
@@ -243,7 +281,7 @@ void DrawDebugText(uint32_t* frame, const std::string& text) {
         std::string part = text.substr(start, end - start);
         const Rendered* rendered = RenderText(kDefaultFontHandle, part.c_str());
         if (rendered && rendered->width > 0) {
-            const int y = line * lineHeight;
+            const int y = line * lineHeight - rendered->top;
             // The black edge: the ink moved by one pixel in all eight directions.
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
