@@ -1,0 +1,242 @@
+// The real game's window: SDL2 video, audio and keyboard.
+//
+// The game draws into the shared 640 x 480 software back buffer; this file
+// only shows the finished frames (scaled to the window, keeping the aspect
+// ratio, with black bars), pumps the window's events, reads the keyboard and
+// feeds the mixer to the audio device.
+#include "platform/internal/audio.h"
+#include "platform/internal/backend.h"
+#include "platform/internal/core.h"
+#include "platform/internal/sdl_keymap.h"
+#include "platform/platform.h"
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int kIconResourceId = 101;
+constexpr const char* kIconPath = "data/graphic/icon.bmp";
+constexpr uint32_t kIconKeyColour = 0x00FF00;  // pure green is see-through
+constexpr int kInactiveWaitMs = 100;
+constexpr int kAudioBufferFrames = 1024;
+
+SDL_Window* gWindow = nullptr;
+SDL_Renderer* gRenderer = nullptr;
+SDL_Texture* gFrameTexture = nullptr;
+SDL_AudioDeviceID gAudioDevice = 0;
+bool gWindowClosed = false;
+bool gWindowActive = true;
+// Without an audio device the mixer still runs, paced by the wall clock,
+// so that sounds keep reporting that they play for their length.
+uint64_t gSilentMixStartMs = 0;
+int64_t gSilentFramesMixed = 0;
+
+volatile std::sig_atomic_t gStopSignal = 0;
+
+void OnStopSignal(int) { gStopSignal = 1; }
+
+void InstallStopSignals() {
+    struct sigaction action = {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+void AudioCallback(void*, Uint8* stream, int bytes) {
+    MixerRender(reinterpret_cast<int16_t*>(stream), bytes / int(2 * sizeof(int16_t)));
+}
+
+void OpenAudio() {
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    SDL_AudioSpec want = {};
+    want.freq = kMixRate;
+    want.format = AUDIO_S16SYS;
+    want.channels = 2;
+    want.samples = kAudioBufferFrames;
+    want.callback = AudioCallback;
+    // SDL converts for us if the device wants another format.
+    gAudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+    if (gAudioDevice != 0) SDL_PauseAudioDevice(gAudioDevice, 0);
+}
+
+void AdvanceSilentMixer() {
+    if (gAudioDevice != 0) return;
+    int64_t elapsed = static_cast<int64_t>(SDL_GetTicks64() - gSilentMixStartMs);
+    int64_t target = elapsed * kMixRate / 1000;
+    while (gSilentFramesMixed < target) {
+        int64_t step = std::min<int64_t>(target - gSilentFramesMixed, kMixRate);
+        MixerRender(nullptr, static_cast<int>(step));
+        gSilentFramesMixed += step;
+    }
+}
+
+// The icon is a bitmap keyed on pure green, turned into a picture with an
+// alpha channel so the window manager shows the key colour as see-through.
+void SetIcon() {
+    if (PlatformIconResource() != kIconResourceId) return;
+    SDL_Surface* loaded = SDL_LoadBMP(kIconPath);
+    if (loaded == nullptr) return;
+    SDL_Surface* icon = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (icon == nullptr) return;
+    SDL_LockSurface(icon);
+    for (int y = 0; y < icon->h; ++y) {
+        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        for (int x = 0; x < icon->w; ++x) {
+            uint32_t rgb = row[x] & 0xFFFFFFu;
+            row[x] = rgb == kIconKeyColour ? rgb : (rgb | 0xFF000000u);
+        }
+    }
+    SDL_UnlockSurface(icon);
+    SDL_SetWindowIcon(gWindow, icon);
+    SDL_FreeSurface(icon);
+}
+
+void ToggleFullscreen() {
+    bool full = (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    SDL_SetWindowFullscreen(gWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+}
+
+void HandleEvent(const SDL_Event& event) {
+    switch (event.type) {
+    case SDL_QUIT:
+        gWindowClosed = true;
+        break;
+    case SDL_WINDOWEVENT:
+        switch (event.window.event) {
+        case SDL_WINDOWEVENT_CLOSE: gWindowClosed = true; break;
+        case SDL_WINDOWEVENT_FOCUS_LOST:
+        case SDL_WINDOWEVENT_MINIMIZED: gWindowActive = false; break;
+        case SDL_WINDOWEVENT_FOCUS_GAINED:
+        case SDL_WINDOWEVENT_RESTORED: gWindowActive = true; break;
+        default: break;
+        }
+        break;
+    case SDL_KEYDOWN:
+        if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) &&
+            !event.key.repeat) {
+            ToggleFullscreen();
+        }
+        break;
+    default:
+        break;
+    }
+}
+
+bool ShouldClose() { return gWindowClosed || gStopSignal != 0; }
+
+void CloseWindow() {
+    if (gAudioDevice != 0) SDL_CloseAudioDevice(gAudioDevice);
+    gAudioDevice = 0;
+    if (gFrameTexture) SDL_DestroyTexture(gFrameTexture);
+    if (gRenderer) SDL_DestroyRenderer(gRenderer);
+    if (gWindow) SDL_DestroyWindow(gWindow);
+    gFrameTexture = nullptr;
+    gRenderer = nullptr;
+    gWindow = nullptr;
+    SDL_Quit();
+}
+
+int SdlStart(const char* title) {
+    // Our own handlers end the game through the normal shut-down.
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        std::fprintf(stderr, "morvisk: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return -1;
+    }
+    gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
+                               kScreenHeight, SDL_WINDOW_RESIZABLE);
+    if (gWindow) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
+    if (gRenderer) {
+        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+        SDL_RenderSetLogicalSize(gRenderer, kScreenWidth, kScreenHeight);
+        gFrameTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                          kScreenWidth, kScreenHeight);
+    }
+    if (gFrameTexture == nullptr) {
+        std::fprintf(stderr, "morvisk: cannot open a window: %s\n", SDL_GetError());
+        CloseWindow();
+        return -1;
+    }
+    SetIcon();
+    gWindowClosed = false;
+    gWindowActive = true;
+    gStopSignal = 0;
+    InstallStopSignals();
+    OpenAudio();
+    gSilentMixStartMs = SDL_GetTicks64();
+    gSilentFramesMixed = 0;
+    return 0;
+}
+
+void SdlStop() { CloseWindow(); }
+
+void SdlSetTitle(const char* title) {
+    if (gWindow) SDL_SetWindowTitle(gWindow, title);
+}
+
+int SdlPump() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event)) HandleEvent(event);
+    // An inactive window holds the game here until it is active again.
+    while (!gWindowActive && !ShouldClose()) {
+        if (SDL_WaitEventTimeout(&event, kInactiveWaitMs)) HandleEvent(event);
+        while (SDL_PollEvent(&event)) HandleEvent(event);
+        AdvanceSilentMixer();
+    }
+    AdvanceSilentMixer();
+    return ShouldClose() ? 1 : 0;
+}
+
+void SdlPresent(const uint32_t* pixels) {
+    if (gRenderer == nullptr) return;
+    SDL_UpdateTexture(gFrameTexture, nullptr, pixels, kScreenWidth * int(sizeof(uint32_t)));
+    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
+    SDL_RenderClear(gRenderer);
+    SDL_RenderCopy(gRenderer, gFrameTexture, nullptr, nullptr);
+    SDL_RenderPresent(gRenderer);
+}
+
+void SdlReadKeyboard(uint8_t keys[256]) {
+    int count = 0;
+    const Uint8* state = SDL_GetKeyboardState(&count);
+    MapKeyboardState(state, count, keys);
+}
+
+int64_t SdlNowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
+
+void SdlSleepMs(int ms) {
+    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+}
+
+bool IsDirectory(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+}  // namespace
+
+const PlatformBackend kSdlBackend = {
+    "sdl", SdlStart, SdlStop, SdlSetTitle, SdlPump, SdlPresent, SdlReadKeyboard, SdlNowMs, SdlSleepMs,
+};
+
+void SdlSelect() {
+    gBackend = &kSdlBackend;
+    // Started from elsewhere (a file manager, a desktop entry): the game's
+    // data lies beside the executable.
+    if (IsDirectory("data")) return;
+    char* base = SDL_GetBasePath();
+    if (base == nullptr) return;
+    if (chdir(base) != 0) std::fprintf(stderr, "morvisk: cannot enter %s\n", base);
+    SDL_free(base);
+}

@@ -1,0 +1,70 @@
+// The SDL window's start, pump and silent audio, on SDL's offscreen driver.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/internal/audio.h"
+#include "platform/internal/backend.h"
+#include "platform/platform.h"
+
+namespace {
+
+class SdlWindow : public ::testing::Test {
+protected:
+    void SetUp() override { AudioReset(); }
+    void TearDown() override {
+        unsetenv("SDL_VIDEODRIVER");
+        unsetenv("SDL_AUDIODRIVER");
+        AudioReset();
+    }
+};
+
+TEST_F(SdlWindow, NoDisplayFailsWithOneClearLine) {
+    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    ::testing::internal::CaptureStderr();
+    int result = kSdlBackend.start("Morvisk");
+    std::string message = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(message.rfind("morvisk: cannot open a window: ", 0), 0u) << message;
+    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+}
+
+TEST_F(SdlWindow, WithoutAudioDeviceSoundsRunOnTheWallClockAndSignalsClose) {
+    setenv("SDL_VIDEODRIVER", "offscreen", 1);
+    setenv("SDL_AUDIODRIVER", "no-such-audio", 1);
+    ::testing::internal::CaptureStderr();
+    int started = kSdlBackend.start("Morvisk");
+    std::string message = ::testing::internal::GetCapturedStderr();
+    if (started != 0) GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
+
+    std::vector<int16_t> tenth(kMixRate / 10 * 2, 100);
+    int shortSound = SoundFromPcm("short", tenth.data(), kMixRate / 10);
+    int loop = SoundFromPcm("loop", tenth.data(), kMixRate / 10);
+    StartSound(shortSound, 1, 1);
+    StartSound(loop, 3, 1);
+    EXPECT_EQ(IsSoundPlaying(shortSound), 1);
+
+    std::vector<uint32_t> frame(640 * 480, 0x336699);
+    kSdlBackend.present(frame.data());
+    uint8_t keys[256];
+    kSdlBackend.readKeyboard(keys);
+    for (uint8_t key : keys) EXPECT_EQ(key, 0);
+
+    const int64_t before = kSdlBackend.nowMs();
+    kSdlBackend.sleepMs(250);
+    EXPECT_GE(kSdlBackend.nowMs() - before, 250);
+    EXPECT_EQ(kSdlBackend.pump(), 0);
+    EXPECT_EQ(IsSoundPlaying(shortSound), 0);  // its 0.1 s are over
+    EXPECT_EQ(IsSoundPlaying(loop), 1);
+
+    std::raise(SIGTERM);  // the handler only asks the game to close
+    EXPECT_NE(kSdlBackend.pump(), 0);
+    EXPECT_NE(kSdlBackend.pump(), 0);
+    kSdlBackend.stop();
+}
+
+}  // namespace
