@@ -13,3 +13,12 @@ extern FrameLimiter frameLimiter;
 
 void WaitForFrame();
 void ResetFrameLimiter();
+
+// One frame's length in whole milliseconds, rounded up: the longest single
+// wait that WaitForFrame ever sleeps.
+constexpr int32_t kFrameWaitLimitMs = 17;
+
+// The clock WaitForFrame reads and sleeps on: the platform's NowMs/SleepMs
+// unless a test puts in its own. Null for either restores the platform's.
+// ResetFrameLimiter keeps the clock that is set.
+void SetPacingClock(int32_t (*now)(), void (*sleep)(int ms));

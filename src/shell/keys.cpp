@@ -1,0 +1,34 @@
+// Keyboard hold counters, refreshed once per frame from the platform.
+#include "shell/keys.h"
+
+#include <cstdint>
+#include <cstring>
+
+#include "platform/platform.h"
+
+int32_t keyHoldCounters[256];
+
+// A held key's counter rises by one per frame with no cap of its own; only
+// the 32-bit range stops it: it saturates at INT32_MAX (after about 414 days
+// of holding) rather than overflow. A wrap would eventually pass through 0
+// and 1 and fake a release and a fresh press; saturation keeps it "held".
+void UpdateKeyHoldCounters()
+{
+    uint8_t snapshot[256];
+    std::memset(snapshot, 0, sizeof snapshot);  // unreadable keyboard = no key
+    ReadKeyboard(snapshot);
+
+    for (int k = 0; k < 256; k++) {
+        if (snapshot[k] != 0) {
+            if (keyHoldCounters[k] < INT32_MAX)
+                keyHoldCounters[k]++;
+        } else {
+            keyHoldCounters[k] = 0;
+        }
+    }
+}
+
+void ResetKeyHoldCounters()
+{
+    std::memset(keyHoldCounters, 0, sizeof keyHoldCounters);
+}

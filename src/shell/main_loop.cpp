@@ -1,0 +1,136 @@
+// Start-up, the frame loop and shut-down: the spine that every frame of the
+// game runs through, and the fatal error path.
+#include "shell/main_loop.h"
+
+#include <cstdlib>
+
+#include "platform/platform.h"
+#include "record/save_record.h"
+#include "scenery/opening.h"
+#include "shell/assets.h"
+#include "shell/keys.h"
+#include "shell/pacing.h"
+#include "shell/scenes.h"
+#include "shell/sound_cues.h"
+#include "stage/stage.h"
+#include "stage/tile_map.h"
+
+int32_t currentScene = kSceneTitle;
+int32_t frameCounter = 0;
+uint8_t startupLoading = 1;
+
+static void ExitProcess(int status)
+{
+    std::exit(status);
+}
+
+void (*fatalExitHook)(int status) = ExitProcess;
+LoopHooks loopHooks;
+
+constexpr int kIconResource = 101;
+constexpr int kBackBufferScreen = -2;
+constexpr const char* kWindowTitle = "Morvisk";
+
+// Start-up: window settings, the platform, drawing settings, the play record
+// and every asset requested in the background. False if the platform could
+// not start.
+static bool StartGame()
+{
+    ChangeWindowMode(1);
+    SetKitLogEnabled(0);
+    SetWindowIconResource(kIconResource);
+    if (StartPlatform() == -1)
+        return false;
+    SetWindowBackground(0, 0, 0);
+    SelectBackBuffer(kBackBufferScreen);
+    SetWindowTitle(kWindowTitle);
+    SetColourKey(0, 255, 0);  // pure green is transparent in keyed pictures
+
+    currentScene = kSceneTitle;
+    LoadSaveRecord();
+
+    // Only the start-up assets load in the background; every later load (the
+    // maps) completes before its call returns.
+    SetBackgroundLoading(1);
+    LoadGameAssets();
+    lastMusic = assets.openingMusic;  // the handles exist only from here on
+    SetBackgroundLoading(0);
+    return true;
+}
+
+// The loading rule: the Loading scene runs while start-up assets are
+// pending; the first frame with none pending goes to the title, once.
+static void ApplyLoadingRule()
+{
+    if (PendingLoadCount() != 0) {
+        currentScene = kSceneLoading;
+    } else if (startupLoading) {
+        currentScene = kSceneTitle;
+        startupLoading = 0;
+    }
+}
+
+// One frame after the window checks: everything from the loading rule to
+// the raised frame counter.
+static void RunFrame()
+{
+    ApplyLoadingRule();
+    UpdateKeyHoldCounters();
+    WaitForFrame();
+    if (loopHooks.beforeSceneStep)
+        loopHooks.beforeSceneStep(loopHooks.user);
+    StepScene();
+    PlayRequestedSounds();
+    UpdateMusic();
+    PresentFrame();
+    // Wraps after 2^31 frames (over a year) instead of overflowing.
+    frameCounter = static_cast<int32_t>(static_cast<uint32_t>(frameCounter) + 1u);
+    if (loopHooks.afterFrame)
+        loopHooks.afterFrame(loopHooks.user);
+}
+
+int RunGame()
+{
+    MakeAssetColours();
+    if (!StartGame())
+        return -1;
+
+    frameCounter = 0;
+    // Closing the window shows in one of the three calls; once one of them
+    // asks to leave, the others are not made and the frame does not run.
+    while (PumpMessages() == 0 && ClearDebugText() == 0 && ClearBackBuffer() == 0)
+        RunFrame();
+
+    WriteSaveRecord();
+    StopPlatform();
+    return 0;
+}
+
+void FatalError(const char* message)
+{
+    PrintDebugText(message);
+    PresentFrame();  // the frame drawn so far, with the message over it
+    WaitAnyKey();
+    // The record of this run is kept even though the run ends here.
+    WriteSaveRecord();
+    StopPlatform();
+    fatalExitHook(1);
+    std::exit(1);  // a hook that returned has not ended the process
+}
+
+void ResetGameState()
+{
+    currentScene = kSceneTitle;
+    frameCounter = 0;
+    startupLoading = 1;
+    ResetKeyHoldCounters();
+    ResetFrameLimiter();
+    ResetSoundCues();
+    ResetSaveRecord();
+    ResetGameAssets();
+    MakeAssetColours();
+    ResetTileMap();
+    ResetStageState();
+    ResetOpeningState();
+    lastStageOutcome = kNoStageOutcome;
+}

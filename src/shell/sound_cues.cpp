@@ -1,0 +1,75 @@
+// Sound effects requested by the stage, and the music that follows the scene.
+#include "shell/sound_cues.h"
+
+#include "platform/platform.h"
+#include "shell/assets.h"
+#include "shell/main_loop.h"
+#include "shell/scenes.h"
+
+SoundRequests soundRequests;
+int32_t lastMusic;       // set to openingMusic once the assets are requested
+uint8_t musicArmed = 1;
+
+// The handle 0 names no sound: the Loading scene's "no music".
+constexpr int32_t kNoMusic = 0;
+
+// A request is a flag, not a count: several in one frame play once.
+static void PlayRequest(int32_t& request, int32_t sound)
+{
+    if (request == 1) {
+        StartSound(sound, kPlayOnce, 1);
+        request = 0;
+    }
+}
+
+void PlayRequestedSounds()
+{
+    PlayRequest(soundRequests.jumpRequest, assets.jumpSound);
+    PlayRequest(soundRequests.crushRequest, assets.crushSound);
+}
+
+struct MusicChoice {
+    int32_t track;
+    int mode;
+};
+
+static MusicChoice ChooseMusic(int32_t scene)
+{
+    switch (scene) {
+    case kSceneTitle:
+    case kSceneOpening:
+    case kSceneResults:
+    case kSceneLevelSelect: return {assets.openingMusic, kPlayLoop};
+    case kScenePlaying: return {assets.stageMusic, kPlayLoop};
+    case kSceneGameOver: return {assets.gameOverMusic, kPlayOnce};
+    case kSceneEnding: return {assets.endingMusic, kPlayOnce};
+    default: return {kNoMusic, kPlayOnce};
+    }
+}
+
+// Starts the scene's track when it is not playing and may be (re)started,
+// and stops the previous track when the choice changed. The game-over and
+// ending tracks disarm themselves when they start, so they play once per
+// visit; looping tracks stay armed and restart if found silent.
+void UpdateMusic()
+{
+    MusicChoice choice = ChooseMusic(currentScene);
+    bool changed = choice.track != lastMusic;
+    if (changed)
+        musicArmed = 1;
+    if (IsSoundPlaying(choice.track) == 0 && musicArmed) {
+        StartSound(choice.track, choice.mode, 1);
+        if (currentScene == kSceneGameOver || currentScene == kSceneEnding)
+            musicArmed = 0;
+    }
+    if (changed)
+        HaltSound(lastMusic);  // after the start: the new track begins first
+    lastMusic = choice.track;
+}
+
+void ResetSoundCues()
+{
+    soundRequests = SoundRequests{};
+    lastMusic = 0;
+    musicArmed = 1;
+}

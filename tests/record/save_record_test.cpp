@@ -1,0 +1,225 @@
+// The save record: its 40-byte file image, odd files, counting, and a write
+// that never leaves a broken file behind.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <climits>
+#include <cstring>
+#include <filesystem>
+#include <vector>
+
+#include "../shell/scratch_dir.h"
+#include "record/save_record.h"
+#include "stage/stage.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::vector<uint8_t> Int32Bytes(int32_t v)
+{
+    uint32_t u = static_cast<uint32_t>(v);
+    return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
+            static_cast<uint8_t>(u >> 24)};
+}
+
+// A 40-byte image from its fields, built independently of the game's code.
+std::vector<uint8_t> Image(uint8_t seen, std::vector<int32_t> counters,
+                           std::vector<uint8_t> padding = {0, 0, 0})
+{
+    std::vector<uint8_t> image = {seen, padding[0], padding[1], padding[2]};
+    for (int32_t c : counters) {
+        std::vector<uint8_t> b = Int32Bytes(c);
+        image.insert(image.end(), b.begin(), b.end());
+    }
+    return image;
+}
+
+class Record : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        ResetSaveRecord();
+        stage.difficulty = 0;
+    }
+    ScratchDir dir;
+};
+
+TEST_F(Record, NoFolderNoFileStartsEmptyAndWritesExactly40Bytes)
+{
+    saveRecord.easyPlays = 99;  // whatever was there before the load
+    LoadSaveRecord();
+    EXPECT_EQ(saveRecord.easyPlays, 0);
+    WriteSaveRecord();
+    EXPECT_EQ(ReadBytes("save/save.dat"), std::vector<uint8_t>(40, 0));
+    EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
+}
+
+TEST_F(Record, TheFileImageIsLittleEndianInTableOrder)
+{
+    std::vector<uint8_t> image =
+        Image(1, {0x01020304, -2, 3, 4, 5, 6, 7, 8, INT32_MIN}, {0xAA, 0xBB, 0xCC});
+    WriteBytes("save/save.dat", image);
+    LoadSaveRecord();
+    EXPECT_EQ(saveRecord.openingSeen, 1);
+    EXPECT_EQ(saveRecord.padding[1], 0xBB);
+    EXPECT_EQ(saveRecord.easyPlays, 0x01020304);
+    EXPECT_EQ(saveRecord.easyClears, -2);
+    EXPECT_EQ(saveRecord.middleClears, 5);
+    EXPECT_EQ(saveRecord.hardestFirstClear, INT32_MIN);
+    fs::remove("save/save.dat");
+    WriteSaveRecord();
+    EXPECT_EQ(ReadBytes("save/save.dat"), image);
+}
+
+TEST_F(Record, ShortAndLongFiles)
+{
+    struct Case {
+        const char* name;
+        size_t fileSize;
+    };
+    for (Case c : {Case{"10 bytes", 10}, Case{"60 bytes", 60}, Case{"empty", 0}}) {
+        SCOPED_TRACE(c.name);
+        ResetSaveRecord();
+        std::vector<uint8_t> file(c.fileSize);
+        for (size_t i = 0; i < file.size(); i++)
+            file[i] = static_cast<uint8_t>(0x11 + i);
+        WriteBytes("save/save.dat", file);
+        LoadSaveRecord();
+        WriteSaveRecord();
+        // The bytes read come first, everything else stays zero.
+        std::vector<uint8_t> expected(40, 0);
+        for (size_t i = 0; i < 40 && i < file.size(); i++)
+            expected[i] = file[i];
+        EXPECT_EQ(ReadBytes("save/save.dat"), expected);
+    }
+}
+
+TEST_F(Record, ATenByteFileGivesHalfOfEasyClears)
+{
+    WriteBytes("save/save.dat", {1, 0, 0, 0, 5, 0, 0, 0, 0x34, 0x12});
+    LoadSaveRecord();
+    EXPECT_EQ(saveRecord.easyPlays, 5);
+    EXPECT_EQ(saveRecord.easyClears, 0x1234);
+    EXPECT_EQ(saveRecord.easyFirstClear, 0);
+}
+
+TEST_F(Record, AnOpeningMarkOf7IsKept)
+{
+    WriteBytes("save/save.dat", Image(7, {0, 0, 0, 0, 0, 0, 0, 0, 0}));
+    LoadSaveRecord();
+    EXPECT_NE(saveRecord.openingSeen, 0);
+    WriteSaveRecord();
+    EXPECT_EQ(ReadBytes("save/save.dat")[0], 7);
+}
+
+TEST_F(Record, PlaysClearsAndFirstClears)
+{
+    LoadSaveRecord();
+    // Three easy starts, a clear on the third, two more and another clear.
+    stage.difficulty = kDifficultyEasy;
+    for (int i = 0; i < 3; i++)
+        CountPlay(kDifficultyEasy);
+    RecordClear();
+    CountPlay(kDifficultyEasy);
+    CountPlay(kDifficultyEasy);
+    RecordClear();
+    EXPECT_EQ(saveRecord.easyPlays, 5);
+    EXPECT_EQ(saveRecord.easyClears, 2);
+    EXPECT_EQ(saveRecord.easyFirstClear, 3);
+    // A first clear on the first start of the hardest gives 1; a middle
+    // play never cleared keeps 0; the others are untouched.
+    stage.difficulty = kDifficultyHardest;
+    CountPlay(kDifficultyHardest);
+    RecordClear();
+    CountPlay(kDifficultyMiddle);
+    EXPECT_EQ(saveRecord.hardestFirstClear, 1);
+    EXPECT_EQ(saveRecord.hardestClears, 1);
+    EXPECT_EQ(saveRecord.middlePlays, 1);
+    EXPECT_EQ(saveRecord.middleClears, 0);
+    EXPECT_EQ(saveRecord.middleFirstClear, 0);
+    // Unknown difficulties change nothing.
+    SaveRecord before = saveRecord;
+    CountPlay(3);
+    CountPlay(-1);
+    stage.difficulty = 7;
+    RecordClear();
+    EXPECT_EQ(std::memcmp(&before, &saveRecord, sizeof before), 0);
+}
+
+TEST_F(Record, ANegativeFirstClearIsNeverReplaced)
+{
+    WriteBytes("save/save.dat", Image(0, {2, 1, -4, 0, 0, 0, 0, 0, 0}));
+    LoadSaveRecord();
+    stage.difficulty = kDifficultyEasy;
+    CountPlay(kDifficultyEasy);
+    RecordClear();
+    EXPECT_EQ(saveRecord.easyFirstClear, -4);
+    EXPECT_EQ(saveRecord.easyClears, 2);
+}
+
+TEST_F(Record, CountersWrapAtTheTopOfTheirRange)
+{
+    saveRecord.middlePlays = INT32_MAX;
+    saveRecord.middleClears = INT32_MAX;
+    stage.difficulty = kDifficultyMiddle;
+    CountPlay(kDifficultyMiddle);
+    RecordClear();
+    EXPECT_EQ(saveRecord.middlePlays, INT32_MIN);
+    EXPECT_EQ(saveRecord.middleClears, INT32_MIN);
+    EXPECT_EQ(saveRecord.middleFirstClear, INT32_MIN);
+}
+
+// Whatever goes wrong while writing, save/save.dat is the old record or the
+// new one, never a broken one, and nothing crashes.
+TEST_F(Record, AFailedWriteLeavesTheOldFile)
+{
+    std::vector<uint8_t> old = Image(1, {1, 2, 3, 4, 5, 6, 7, 8, 9});
+    WriteBytes("save/save.dat", old);
+    LoadSaveRecord();
+    saveRecord.easyPlays = 1000;
+
+    // Something that is not ours stands where the new record is first written.
+    fs::create_directories("save/save.dat.tmp/keep");
+    WriteSaveRecord();
+    EXPECT_EQ(ReadBytes("save/save.dat"), old);
+    EXPECT_TRUE(fs::exists("save/save.dat.tmp/keep"));
+
+    // The save file itself cannot be replaced: it is a folder.
+    fs::remove_all("save");
+    fs::create_directories("save/save.dat/keep");
+    WriteSaveRecord();
+    EXPECT_TRUE(fs::is_directory("save/save.dat/keep"));
+    EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
+
+    // There is no folder to write into: "save" is a file.
+    fs::remove_all("save");
+    WriteBytes("save", {1, 2, 3});
+    WriteSaveRecord();
+    EXPECT_EQ(ReadBytes("save"), (std::vector<uint8_t>{1, 2, 3}));
+}
+
+TEST_F(Record, AnUnwritableFolderChangesNothing)
+{
+    if (geteuid() == 0)
+        GTEST_SKIP() << "folder permissions do not bind root";
+    std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
+    WriteBytes("save/save.dat", old);
+    saveRecord.easyPlays = 4;
+    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec);
+    WriteSaveRecord();
+    fs::permissions("save", fs::perms::owner_all);
+    EXPECT_EQ(ReadBytes("save/save.dat"), old);
+}
+
+TEST_F(Record, ALeftoverTemporaryFileIsReplaced)
+{
+    WriteBytes("save/save.dat.tmp", std::vector<uint8_t>(17, 0xEE));
+    saveRecord.hardestPlays = 2;
+    WriteSaveRecord();
+    EXPECT_EQ(ReadBytes("save/save.dat"), Image(0, {0, 0, 0, 0, 0, 0, 2, 0, 0}));
+    EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
+}
+
+}  // namespace

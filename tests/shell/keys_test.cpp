@@ -1,0 +1,92 @@
+// Keyboard hold counters read from the headless keyboard.
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdint>
+
+#include "platform/headless.h"
+#include "shell/keys.h"
+
+namespace {
+
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        PlatformResetForTests();
+        HeadlessSelect();
+        ResetKeyHoldCounters();
+    }
+    void TearDown() override { PlatformResetForTests(); }
+
+    // One frame's read with exactly these keys down.
+    void Read(std::initializer_list<int> down)
+    {
+        uint8_t keys[256] = {};
+        for (int k : down)
+            keys[k] = 1;
+        HeadlessSetKeys(keys);
+        UpdateKeyHoldCounters();
+    }
+};
+
+TEST_F(Keys, CountsConsecutiveFramesAndResetsOnRelease)
+{
+    // Frame by frame: which keys are down, then the expected A and SPACE counters.
+    struct Step {
+        std::initializer_list<int> down;
+        int32_t a, space;
+    };
+    const Step steps[] = {
+        {{kKeyA}, 1, 0},
+        {{kKeyA, kKeySpace}, 2, 1},
+        {{kKeyA, kKeySpace}, 3, 2},
+        {{kKeySpace}, 0, 3},         // A let go for one frame...
+        {{kKeyA, kKeySpace}, 1, 4},  // ...is a new press
+        {{}, 0, 0},
+    };
+    int frame = 0;
+    for (const Step& step : steps) {
+        Read(step.down);
+        EXPECT_EQ(keyHoldCounters[kKeyA], step.a) << "frame " << frame;
+        EXPECT_EQ(keyHoldCounters[kKeySpace], step.space) << "frame " << frame;
+        frame++;
+    }
+}
+
+TEST_F(Keys, EveryCodeIsCountedAndTwoKeysPressTogether)
+{
+    Read({0, 200, 255, kKeyS, kKeyD});
+    for (int k : {0, 200, 255, kKeyS, kKeyD})
+        EXPECT_TRUE(KeyPressed(k)) << k;
+    EXPECT_FALSE(KeyHeld(kKeyA));
+    Read({0});
+    EXPECT_TRUE(KeyHeld(0));
+    EXPECT_FALSE(KeyPressed(0));
+    EXPECT_FALSE(KeyHeld(255));
+}
+
+TEST_F(Keys, AKeyDownAndUpBetweenTwoReadsIsNeverSeen)
+{
+    Read({});
+    uint8_t keys[256] = {};
+    keys[kKeyR] = 1;
+    HeadlessSetKeys(keys);
+    keys[kKeyR] = 0;
+    HeadlessSetKeys(keys);
+    UpdateKeyHoldCounters();
+    EXPECT_EQ(keyHoldCounters[kKeyR], 0);
+}
+
+TEST_F(Keys, AKeyHeldForeverStaysHeldWithoutOverflow)
+{
+    keyHoldCounters[kKeyW] = INT32_MAX - 1;
+    Read({kKeyW});
+    EXPECT_EQ(keyHoldCounters[kKeyW], INT32_MAX);
+    Read({kKeyW});
+    EXPECT_EQ(keyHoldCounters[kKeyW], INT32_MAX);
+    EXPECT_TRUE(KeyHeld(kKeyW));
+    EXPECT_FALSE(KeyPressed(kKeyW));
+}
+
+}  // namespace

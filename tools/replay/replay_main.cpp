@@ -1,0 +1,298 @@
+// morvisk-replay: runs the game's own start-up, main loop and shut-down on
+// the headless platform, driven pass by pass by a replay file, and records
+// what happened (trace, sound log, pictures).
+//
+//   morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]
+//                  [--sound-log FILE] [--loading-frames N]
+//
+// A pass is one trip through the main loop, counted from 0 at each
+// PumpMessages (the waits for a key after a fatal error pump too, so they
+// read the replay like the loop does). Exit status: the game's own (0, 1
+// after a fatal error, 255 when the platform cannot start), or 2 for a bad
+// command line or replay.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <string>
+
+#include "platform/headless.h"
+#include "replay_script.h"
+#include "shell/main_loop.h"
+#include "shell/scenes.h"
+#include "stage/character.h"
+#include "stage/stage.h"
+
+namespace {
+
+constexpr int kBadUsage = 2;
+
+struct Options {
+    std::string replayPath;
+    std::multimap<int64_t, std::string> shots;  // pass -> picture file
+    std::string tracePath;
+    std::string soundLogPath;
+    int64_t loadingFrames = 0;
+};
+
+// What the trace keeps of a pass from the start of its scene step.
+struct TraceStart {
+    int64_t pass;
+    int32_t frame;
+    int32_t scene;
+};
+
+struct Runner {
+    ReplayScript script;
+    Options options;
+    size_t nextLine = 0;
+    int64_t pass = -1;  // the pass under way; -1 before the first
+    bool loadsFinished = false;
+    std::FILE* trace = nullptr;
+    std::FILE* soundLog = nullptr;
+    bool traceLineOpen = false;
+    TraceStart traceStart{};
+    std::map<int64_t, bool> shotTaken;
+};
+
+Runner runner;
+
+void Usage()
+{
+    std::fprintf(stderr,
+                 "usage: morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]\n"
+                 "                      [--sound-log FILE] [--loading-frames N]\n");
+}
+
+bool ParseCount(const char* text, int64_t& value)
+{
+    if (!*text || std::strlen(text) > 10)
+        return false;
+    value = 0;
+    for (const char* c = text; *c; c++) {
+        if (*c < '0' || *c > '9')
+            return false;
+        value = value * 10 + (*c - '0');
+    }
+    return value <= INT32_MAX;
+}
+
+bool ParseArguments(int argc, char** argv, Options& options)
+{
+    for (int i = 1; i < argc; i++) {
+        std::string arg = argv[i];
+        bool hasValue = i + 1 < argc;
+        if (arg == "--shot" && hasValue) {
+            std::string value = argv[++i];
+            size_t colon = value.find(':');
+            int64_t pass;
+            if (colon == std::string::npos || colon + 1 == value.size() ||
+                !ParseCount(value.substr(0, colon).c_str(), pass)) {
+                std::fprintf(stderr, "morvisk-replay: --shot wants ITER:FILE.png, got \"%s\"\n",
+                             value.c_str());
+                return false;
+            }
+            options.shots.emplace(pass, value.substr(colon + 1));
+        } else if (arg == "--trace" && hasValue) {
+            options.tracePath = argv[++i];
+        } else if (arg == "--sound-log" && hasValue) {
+            options.soundLogPath = argv[++i];
+        } else if (arg == "--loading-frames" && hasValue) {
+            if (!ParseCount(argv[++i], options.loadingFrames)) {
+                std::fprintf(stderr, "morvisk-replay: --loading-frames wants a whole number\n");
+                return false;
+            }
+        } else if (arg.size() > 1 && arg[0] == '-') {
+            std::fprintf(stderr, "morvisk-replay: unknown or incomplete option \"%s\"\n",
+                         arg.c_str());
+            return false;
+        } else if (options.replayPath.empty()) {
+            options.replayPath = arg;
+        } else {
+            std::fprintf(stderr, "morvisk-replay: only one replay file, got \"%s\" too\n",
+                         arg.c_str());
+            return false;
+        }
+    }
+    if (options.replayPath.empty()) {
+        std::fprintf(stderr, "morvisk-replay: no replay file given\n");
+        return false;
+    }
+    return true;
+}
+
+// ---- The trace ---------------------------------------------------------------
+
+void WriteTraceHeader()
+{
+    std::fputs("iter\tframe\tscene\tscroll\tp1x\tp1y\tp1vy\tp1pose\tp1crushed\tp1goal\t"
+               "p2x\tp2y\tp2vy\tp2pose\tp2crushed\tp2goal\toutcome\n",
+               runner.trace);
+}
+
+void WriteCharacterColumns(const Character& c)
+{
+    std::fprintf(runner.trace, "\t%.9g\t%.9g\t%.9g\t%d\t%d\t%d", static_cast<double>(c.x),
+                 static_cast<double>(c.y), static_cast<double>(c.vy), static_cast<int>(c.pose),
+                 static_cast<int>(c.crushed), static_cast<int>(c.atGoal));
+}
+
+// Ends the open trace line with the state as it stands now: the end of its
+// pass, or the end of the game after a fatal error in that pass.
+void FinishTraceLine()
+{
+    if (!runner.trace || !runner.traceLineOpen)
+        return;
+    runner.traceLineOpen = false;
+    std::fprintf(runner.trace, "%lld\t%d\t%d\t%.9g", static_cast<long long>(runner.traceStart.pass),
+                 static_cast<int>(runner.traceStart.frame), static_cast<int>(runner.traceStart.scene),
+                 static_cast<double>(stage.scroll));
+    WriteCharacterColumns(player1);
+    WriteCharacterColumns(player2);
+    if (lastStageOutcome == kNoStageOutcome)
+        std::fputs("\t-\n", runner.trace);
+    else
+        std::fprintf(runner.trace, "\t%d\n", static_cast<int>(lastStageOutcome));
+}
+
+void BeforeSceneStep(void*)
+{
+    FinishTraceLine();
+    runner.traceStart = {runner.pass, frameCounter, currentScene};
+    runner.traceLineOpen = true;
+}
+
+void AfterFrame(void*)
+{
+    FinishTraceLine();
+}
+
+// ---- The platform hooks --------------------------------------------------------
+
+void HoldKeys(const ReplayLine& line)
+{
+    uint8_t keys[256] = {};
+    for (uint8_t code : line.keys)
+        keys[code] = 1;
+    HeadlessSetKeys(keys);
+}
+
+// The start of every pass: background loads, keys and the window's close.
+void OnPump(void*)
+{
+    runner.pass++;
+    if (!runner.loadsFinished && runner.pass >= runner.options.loadingFrames) {
+        HeadlessFinishLoads();
+        runner.loadsFinished = true;
+    }
+    const std::vector<ReplayLine>& lines = runner.script.lines;
+    if (runner.nextLine < lines.size() && lines[runner.nextLine].pass == runner.pass) {
+        HoldKeys(lines[runner.nextLine]);
+        runner.nextLine++;
+    }
+    if (runner.pass >= runner.script.closePass)
+        HeadlessRequestClose();
+}
+
+void OnPresent(const uint32_t* pixels, void*)
+{
+    auto [first, last] = runner.options.shots.equal_range(runner.pass);
+    for (auto shot = first; shot != last; ++shot) {
+        if (!SavePixelsPng(shot->second.c_str(), pixels))
+            std::fprintf(stderr, "morvisk-replay: cannot write %s\n", shot->second.c_str());
+        runner.shotTaken[runner.pass] = true;
+    }
+}
+
+// Sounds are logged by their path under data/.
+void OnSound(const char* event, const char* path, int mode, void*)
+{
+    if (!runner.soundLog)
+        return;
+    const char* underData = std::strncmp(path, "data/", 5) == 0 ? path + 5 : path;
+    if (std::strcmp(event, "start") == 0)
+        std::fprintf(runner.soundLog, "%lld start %s %d\n", static_cast<long long>(runner.pass),
+                     underData, mode);
+    else
+        std::fprintf(runner.soundLog, "%lld %s %s\n", static_cast<long long>(runner.pass), event,
+                     underData);
+}
+
+// ---- The run -------------------------------------------------------------------
+
+void ReportMissedShots()
+{
+    for (const auto& [pass, file] : runner.options.shots) {
+        if (!runner.shotTaken.count(pass))
+            std::fprintf(stderr, "morvisk-replay: pass %lld presented no picture for %s\n",
+                         static_cast<long long>(pass), file.c_str());
+    }
+}
+
+void CloseOutputs()
+{
+    FinishTraceLine();
+    ReportMissedShots();
+    if (runner.trace)
+        std::fclose(runner.trace);
+    if (runner.soundLog)
+        std::fclose(runner.soundLog);
+    runner.trace = runner.soundLog = nullptr;
+}
+
+[[noreturn]] void EndAfterFatalError(int status)
+{
+    CloseOutputs();
+    std::exit(status);
+}
+
+bool OpenOutput(const std::string& path, std::FILE*& file)
+{
+    if (path.empty())
+        return true;
+    file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        std::fprintf(stderr, "morvisk-replay: cannot write %s\n", path.c_str());
+    return file != nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (!ParseArguments(argc, argv, runner.options)) {
+        Usage();
+        return kBadUsage;
+    }
+    std::ifstream replay(runner.options.replayPath, std::ios::binary);
+    if (!replay) {
+        std::fprintf(stderr, "morvisk-replay: cannot read %s\n", runner.options.replayPath.c_str());
+        return kBadUsage;
+    }
+    std::string error;
+    if (!ParseReplay(replay, runner.script, error)) {
+        std::fprintf(stderr, "morvisk-replay: %s: %s\n", runner.options.replayPath.c_str(),
+                     error.c_str());
+        return kBadUsage;
+    }
+    if (!OpenOutput(runner.options.tracePath, runner.trace) ||
+        !OpenOutput(runner.options.soundLogPath, runner.soundLog)) {
+        CloseOutputs();
+        return kBadUsage;
+    }
+    if (runner.trace)
+        WriteTraceHeader();
+
+    HeadlessSelect();
+    HeadlessSetManualLoading(true);
+    HeadlessSetPumpHook(OnPump, nullptr);
+    HeadlessSetPresentHook(OnPresent, nullptr);
+    HeadlessSetSoundHook(OnSound, nullptr);
+    loopHooks = {BeforeSceneStep, AfterFrame, nullptr};
+    fatalExitHook = EndAfterFatalError;
+
+    int status = RunGame();
+    CloseOutputs();
+    return status;
+}
