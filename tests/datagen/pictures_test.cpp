@@ -1,0 +1,207 @@
+// The picture generator: files, sizes, transparent colour and cell layout.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Bmp {
+    int width = 0, height = 0, bits = 0, compression = -1;
+    std::vector<uint8_t> rgb;  // top-down, 3 bytes a pixel
+
+    bool Key(int x, int y) const {
+        const uint8_t* p = &rgb[(static_cast<size_t>(y) * width + x) * 3];
+        return p[0] == 0 && p[1] == 255 && p[2] == 0;
+    }
+    // Counts the keyed pixels of a box.
+    int KeyCount(int x0, int y0, int w, int h) const {
+        int n = 0;
+        for (int y = y0; y < y0 + h; ++y)
+            for (int x = x0; x < x0 + w; ++x) n += Key(x, y) ? 1 : 0;
+        return n;
+    }
+};
+
+std::vector<uint8_t> ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
+    return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
+}
+
+// Reads an uncompressed bottom-up BMP; leaves width 0 when it is not one.
+Bmp ReadBmp(const fs::path& path) {
+    Bmp bmp;
+    std::vector<uint8_t> b = ReadFile(path);
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return bmp;
+    const uint32_t offset = Le32(b, 10);
+    const int32_t width = static_cast<int32_t>(Le32(b, 18));
+    const int32_t height = static_cast<int32_t>(Le32(b, 22));
+    bmp.bits = b[28] | (b[29] << 8);
+    bmp.compression = static_cast<int>(Le32(b, 30));
+    if (width <= 0 || height <= 0 || bmp.bits != 24) return bmp;
+    const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
+    if (b.size() < offset + row * height) return bmp;
+    bmp.width = width;
+    bmp.height = height;
+    bmp.rgb.resize(static_cast<size_t>(width) * height * 3);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const uint8_t* src = &b[offset + row * (height - 1 - y) + x * 3];
+            uint8_t* dst = &bmp.rgb[(static_cast<size_t>(y) * width + x) * 3];
+            dst[0] = src[2];
+            dst[1] = src[1];
+            dst[2] = src[0];
+        }
+    return bmp;
+}
+
+fs::path Generate(const std::string& name) {
+    fs::path dir = fs::temp_directory_path() / ("morvisk-pictures-" + name);
+    fs::remove_all(dir);
+    const std::string command =
+        std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-pictures\" \"" + dir.string() + "\"";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    return dir / "graphic";
+}
+
+class Pictures : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() { dir_ = new fs::path(Generate("a")); }
+    static void TearDownTestSuite() { delete dir_; }
+    static Bmp Load(const std::string& name) { return ReadBmp(*dir_ / name); }
+    static fs::path* dir_;
+};
+fs::path* Pictures::dir_ = nullptr;
+
+TEST_F(Pictures, EveryFileHasItsSizeAsUncompressed24BitBmp) {
+    struct Expected {
+        const char* name;
+        int width, height;
+    };
+    const Expected files[] = {
+        {"jem.bmp", 384, 336},        {"map.bmp", 224, 32},          {"slime_purple.bmp", 256, 64},
+        {"back.bmp", 640, 480},       {"flame.bmp", 640, 480},       {"title.bmp", 640, 480},
+        {"logo.bmp", 640, 480},       {"ending.bmp", 640, 480},      {"GAMEOVER_1.bmp", 640, 480},
+        {"GAMEOVER_2.bmp", 640, 480}, {"icon.bmp", 32, 32},
+    };
+    for (const Expected& e : files) {
+        Bmp bmp = Load(e.name);
+        EXPECT_EQ(bmp.bits, 24) << e.name;
+        EXPECT_EQ(bmp.compression, 0) << e.name;
+        EXPECT_EQ(bmp.width, e.width) << e.name;
+        EXPECT_EQ(bmp.height, e.height) << e.name;
+    }
+    // The badge is square, of a size that fits where the title and the
+    // results screen put it.
+    Bmp badge = Load("clear.bmp");
+    EXPECT_EQ(badge.bits, 24);
+    EXPECT_EQ(badge.width, badge.height);
+    EXPECT_GE(badge.width, 48);
+    EXPECT_LE(badge.width, 110);
+}
+
+TEST_F(Pictures, FullScreenPicturesHaveNoTransparentPixel) {
+    for (const char* name : {"back.bmp", "title.bmp", "ending.bmp", "GAMEOVER_1.bmp", "GAMEOVER_2.bmp"}) {
+        Bmp bmp = Load(name);
+        ASSERT_EQ(bmp.width, 640) << name;
+        EXPECT_EQ(bmp.KeyCount(0, 0, 640, 480), 0) << name;
+    }
+}
+
+TEST_F(Pictures, OverlaysAreTransparentWhereThePlayShows) {
+    Bmp flame = Load("flame.bmp");
+    ASSERT_EQ(flame.width, 640);
+    // The middle of the stage stays visible, the edges burn.
+    EXPECT_EQ(flame.KeyCount(64, 64, 512, 352), 512 * 352);
+    EXPECT_EQ(flame.KeyCount(0, 0, 640, 4), 0);       // the ceiling along the top
+    EXPECT_LT(flame.KeyCount(0, 470, 640, 10), 640 * 10);  // flames along the bottom
+    Bmp logo = Load("logo.bmp");
+    ASSERT_EQ(logo.width, 640);
+    EXPECT_EQ(logo.KeyCount(0, 300, 640, 180), 640 * 180);  // the title shows below the name
+    EXPECT_LT(logo.KeyCount(0, 0, 640, 150), 640 * 150);
+    for (const char* name : {"clear.bmp", "icon.bmp"}) {
+        Bmp bmp = Load(name);
+        ASSERT_GT(bmp.width, 0) << name;
+        const int w = bmp.width;
+        EXPECT_TRUE(bmp.Key(0, 0) && bmp.Key(w - 1, 0)) << name;
+        EXPECT_LT(bmp.KeyCount(0, 0, w, w), w * w) << name;
+    }
+}
+
+TEST_F(Pictures, CharacterCellsKeepTheirContentInsideTheCell) {
+    Bmp sheet = Load("jem.bmp");
+    ASSERT_EQ(sheet.width, 384);
+    for (int row = 0; row < 6; ++row)
+        for (int col = 0; col < 8; ++col) {
+            const int x = col * 48, y = row * 48;
+            SCOPED_TRACE("cell " + std::to_string(row * 8 + col));
+            EXPECT_LT(sheet.KeyCount(x, y, 48, 48), 48 * 48);  // something is drawn
+            // A transparent frame around the picture: nothing bleeds into a
+            // neighbouring cell.
+            EXPECT_EQ(sheet.KeyCount(x, y + 47, 48, 1), 48);
+            EXPECT_EQ(sheet.KeyCount(x, y, 1, 48), 48);
+            EXPECT_EQ(sheet.KeyCount(x + 47, y, 1, 48), 48);
+            // The stage centres the picture on the hit box, whose bottom is
+            // on the ground: the character stands on the middle row.
+            if (row != 5) {
+                EXPECT_EQ(sheet.KeyCount(x, y + 28, 48, 20), 48 * 20);
+            }
+        }
+}
+
+TEST_F(Pictures, SceneryBlocksFillTheirCells) {
+    Bmp sheet = Load("jem.bmp");
+    ASSERT_EQ(sheet.width, 384);
+    const int rowY = 6 * 48;
+    // Ceiling (52): its top row meets the brown ceiling drawn above it.
+    EXPECT_EQ(sheet.KeyCount(4 * 48, rowY, 48, 1), 0);
+    EXPECT_LT(sheet.KeyCount(4 * 48, rowY, 48, 48), 48 * 48 / 4);
+    // Ground (54) and decoration (55) are laid as solid blocks.
+    EXPECT_EQ(sheet.KeyCount(6 * 48, rowY, 48, 48), 0);
+    EXPECT_EQ(sheet.KeyCount(7 * 48, rowY, 48, 48), 0);
+}
+
+TEST_F(Pictures, TilesAndSlimeFramesAreDrawnInTheirCells) {
+    Bmp tiles = Load("map.bmp");
+    ASSERT_EQ(tiles.width, 224);
+    EXPECT_EQ(tiles.KeyCount(0, 0, 32, 32), 32 * 32);  // value 0 is never drawn
+    EXPECT_EQ(tiles.KeyCount(32, 0, 32, 32), 0);       // a solid block is solid
+    for (int k = 2; k <= 6; ++k) EXPECT_LT(tiles.KeyCount(k * 32, 0, 32, 32), 32 * 32 * 9 / 10) << k;
+
+    Bmp slime = Load("slime_purple.bmp");
+    ASSERT_EQ(slime.width, 256);
+    for (int i = 0; i < 4; ++i) {
+        SCOPED_TRACE("slime " + std::to_string(i));
+        EXPECT_LT(slime.KeyCount(i * 64, 0, 64, 64), 64 * 64 * 3 / 4);
+        EXPECT_EQ(slime.KeyCount(i * 64, 0, 1, 64), 64);
+        EXPECT_EQ(slime.KeyCount(i * 64 + 63, 0, 1, 64), 64);
+        EXPECT_EQ(slime.KeyCount(i * 64, 0, 64, 1), 64);
+        // It rests on the ground row: the bottom row is part of the body.
+        EXPECT_LT(slime.KeyCount(i * 64, 63, 64, 1), 64);
+    }
+}
+
+TEST(PicturesDeterminism, TwoRunsWriteTheSameBytes) {
+    const fs::path a = Generate("b"), b = Generate("c");
+    int compared = 0;
+    for (const auto& entry : fs::directory_iterator(a)) {
+        const fs::path other = b / entry.path().filename();
+        ASSERT_TRUE(fs::exists(other)) << other;
+        EXPECT_EQ(ReadFile(entry.path()), ReadFile(other)) << entry.path().filename();
+        ++compared;
+    }
+    EXPECT_EQ(compared, 12);
+}
+
+}  // namespace

@@ -1,0 +1,375 @@
+// The full-screen pictures: backdrop, flame frame, title, logo, ending,
+// game over, the clear badge and the window icon.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "pictures.h"
+
+namespace pictures {
+
+namespace {
+
+constexpr int kW = 640, kH = 480;
+constexpr float kPi = 3.14159265f;
+
+float Unit(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
+
+// The cave wall: irregular stones (a jittered cell pattern) set in dark
+// mortar, dim and low in contrast so tiles and heroes stand out against it.
+void PaintCaveWall(Canvas& c, float brightness, uint32_t seed) {
+    const float cell = 44.0f;
+    Paint(c, 0, 0, c.w - 1, c.h - 1, [&](int x, int y, Rgb& out) {
+        const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
+        const int gx = static_cast<int>(px / cell), gy = static_cast<int>(py / cell);
+        float f1 = 1e9f, f2 = 1e9f, ox = 0.0f, oy = 0.0f;
+        uint32_t id = 0;
+        for (int j = -1; j <= 1; ++j)
+            for (int i = -1; i <= 1; ++i) {
+                uint32_t h = Hash(gx + i, gy + j, seed);
+                float fx = (static_cast<float>(gx + i) + 0.15f + 0.7f * Unit(h)) * cell;
+                float fy = (static_cast<float>(gy + j) + 0.15f + 0.7f * Unit(h >> 16)) * cell;
+                float dx = (px - fx) * 0.8f, dy = py - fy;  // stones lie a little wide
+                float d = std::sqrt(dx * dx + dy * dy);
+                if (d < f1) {
+                    f2 = f1;
+                    f1 = d;
+                    id = h;
+                    ox = dx;
+                    oy = dy;
+                } else if (d < f2) {
+                    f2 = d;
+                }
+            }
+        const float edge = f2 - f1;
+        float v;
+        if (edge < 2.2f) {
+            v = 0.02f;
+        } else {
+            v = 0.3f + 0.12f * (Unit(id * 7u) - 0.5f);
+            v -= (ox + oy) / cell * 0.12f;                    // lit from the upper left
+            if (edge < 4.5f) v -= 0.06f;                      // rounded rims
+            v += (Noise(px * 0.15f, py * 0.15f, seed + 5) - 0.5f) * 0.12f;
+        }
+        // Darker toward the ceiling, a faint warm glow from below.
+        v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h));
+        out = RampAt(kCaveRamp, v, x, y);
+        return true;
+    });
+    // Tiny crystals glinting in the mortar.
+    for (int i = 0; i < 60; ++i) {
+        uint32_t h = Hash(i, 99, seed);
+        int x = static_cast<int>(h % static_cast<uint32_t>(c.w));
+        int y = static_cast<int>((h >> 12) % static_cast<uint32_t>(c.h));
+        Rgb col = (i % 3 == 0) ? pal::teal2 : pal::slime3;
+        c.Set(x, y, col);
+        if (i % 4 == 0) {
+            c.Set(x + 1, y, pal::cave5);
+            c.Set(x - 1, y, pal::cave5);
+            c.Set(x, y - 1, pal::cave5);
+            c.Set(x, y + 1, pal::cave5);
+        }
+    }
+}
+
+// A row of ground blocks with their tops at y.
+void GroundRow(Canvas& c, int y) {
+    Canvas block = DrawGroundBlock();
+    for (int yy = y; yy < c.h; yy += 48)
+        for (int x = 0; x < c.w; x += 48) Blit(c, block, x, yy);
+}
+
+// Draws a character picture scaled up with its feet on the line groundY.
+void StandCharacter(Canvas& c, int pose, int frame, int player, int centreX, int groundY, int scale,
+                    bool mirror = false) {
+    Canvas cell = DrawCharacter(pose, frame, player);
+    Blit(c, cell, centreX - 24 * scale, groundY - 26 * scale, scale, mirror);
+}
+
+// Flames licking in from one edge. dist is the depth from the edge, along the
+// position along it; returns false where no flame burns.
+bool FlameAt(float along, float dist, uint32_t seed, float base, float reach, int x, int y, Rgb& out) {
+    float height = base + reach * Fractal(along * 0.035f, 0.0f, seed, 3);
+    // Separate tongues.
+    height *= 0.55f + 0.45f * std::fabs(std::sin(along * 0.11f + 3.0f * Noise(along * 0.02f, 1.0f, seed + 3)));
+    if (dist > height) return false;
+    float heat = 1.0f - dist / height;
+    heat += (Noise(along * 0.2f, dist * 0.15f, seed + 9) - 0.5f) * 0.3f;
+    if (heat < 0.06f) return false;
+    out = RampAt(kFireRamp, 0.12f + heat * 0.95f, x, y);
+    return true;
+}
+
+void Darken(Canvas& c, const Ramp& ramp, int steps) {
+    for (Rgb& p : c.px)
+        for (size_t i = 0; i < ramp.size(); ++i)
+            if (p == ramp[i]) {
+                p = ramp[static_cast<size_t>(std::max(0, static_cast<int>(i) - steps))];
+                break;
+            }
+}
+
+void Sparkle(Canvas& c, int x, int y, Rgb rim, Rgb core) {
+    Pattern(c, x - 2, y - 2, {"..r..", "..r..", "rrWrr", "..r..", "..r.."}, {{'r', rim}, {'W', core}});
+}
+
+// A wooden sign with a paper face, for the black key hints of the title.
+void Sign(Canvas& c, int x0, int y0, int x1, int y1) {
+    FillRect(c, x0 - 4, y0 - 4, x1 - x0 + 9, y1 - y0 + 9, pal::ink);
+    Paint(c, x0 - 3, y0 - 3, x1 + 3, y1 + 3, [&](int x, int y, Rgb& out) {
+        float v = 0.55f + 0.2f * std::sin(static_cast<float>(y) * 0.9f + static_cast<float>(x) * 0.05f);
+        if (y == y0 - 3 || x == x0 - 3) v = 0.85f;
+        if (y == y1 + 3 || x == x1 + 3) v = 0.25f;
+        out = RampAt(kEarthRamp, v, x, y);
+        return true;
+    });
+    FillRect(c, x0 - 1, y0 - 1, x1 - x0 + 3, y1 - y0 + 3, pal::earth1);
+    FillRect(c, x0, y0, x1 - x0 + 1, y1 - y0 + 1, pal::paper);
+    for (int x = x0; x <= x1; ++x) c.Set(x, y1, pal::earth5);
+    // Nails.
+    c.Set(x0 - 2, y0 - 2, pal::stone4);
+    c.Set(x1 + 2, y0 - 2, pal::stone4);
+    c.Set(x0 - 2, y1 + 2, pal::stone4);
+    c.Set(x1 + 2, y1 + 2, pal::stone4);
+}
+
+}  // namespace
+
+Canvas DrawBack() {
+    Canvas c(kW, kH);
+    PaintCaveWall(c, 1.0f, 2024);
+    return c;
+}
+
+Canvas DrawFlame() {
+    Canvas c(kW, kH);
+    Canvas fire(kW, kH);
+    Paint(fire, 0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& out) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        // The pit below: the tallest flames.
+        if (FlameAt(fx, static_cast<float>(kH - 1 - y), 31, 12.0f, 22.0f, x, y, out)) return true;
+        // The walls: thin flames, so the edge columns stay playable.
+        if (y > 30) {
+            if (FlameAt(fy, fx, 41, 4.0f, 12.0f, x, y, out)) return true;
+            if (FlameAt(fy + 500.0f, static_cast<float>(kW - 1 - x), 51, 4.0f, 12.0f, x, y, out))
+                return true;
+        }
+        return false;
+    });
+    Outline(fire, pal::ember0);
+    Blit(c, fire, 0, 0);
+    // The ceiling's teeth along the top edge: a warning of what comes down.
+    DrawCeilingTeeth(c, 0, kW - 1, 0, 10, 24, 24, 77);
+    return c;
+}
+
+namespace {
+
+// The letters of the logotype, two cells thick, drawn as text.
+struct Letter {
+    std::vector<const char*> rows;
+};
+
+const Letter kLogoLetters[] = {
+    {{"##.....##", "###...###", "####.####", "##.###.##", "##..#..##", "##.....##", "##.....##",
+      "##.....##", "##.....##"}},
+    {{".#####.", "#######", "##...##", "##...##", "##...##", "##...##", "##...##", "#######",
+      ".#####."}},
+    {{"######.", "#######", "##...##", "##...##", "######.", "#####..", "##.###.", "##..###",
+      "##...##"}},
+    {{"##...##", "##...##", "##...##", "##...##", "###.###", ".##.##.", ".#####.", "..###..",
+      "...#..."}},
+    {{"######", "######", "..##..", "..##..", "..##..", "..##..", "..##..", "######", "######"}},
+    {{".######", "#######", "##.....", "######.", ".######", ".....##", ".....##", "#######",
+      "######."}},
+    {{"##...##", "##..###", "##.###.", "#####..", "####...", "#####..", "##.###.", "##..###",
+      "##...##"}},
+};
+
+}  // namespace
+
+Canvas DrawLogo() {
+    Canvas c(kW, kH);
+    constexpr int kCellPx = 9, kGap = 9, kTop = 20;
+    int width = -kGap;
+    for (const Letter& l : kLogoLetters) width += static_cast<int>(std::strlen(l.rows[0])) * kCellPx + kGap;
+    Canvas mask(kW, kH);
+    int x = (kW - width) / 2;
+    for (const Letter& l : kLogoLetters) {
+        Pattern(mask, x, kTop, l.rows, {{'#', pal::white}}, kCellPx);
+        x += static_cast<int>(std::strlen(l.rows[0])) * kCellPx + kGap;
+    }
+    const int height = 9 * kCellPx;
+    // Molten gold, bevelled: lit top edges, shaded undersides.
+    Canvas letters(kW, kH);
+    Paint(letters, 0, kTop, kW - 1, kTop + height, [&](int px, int py, Rgb& out) {
+        if (!mask.Opaque(px, py)) return false;
+        float v = 0.95f - 0.65f * static_cast<float>(py - kTop) / static_cast<float>(height);
+        if (!mask.Opaque(px, py - 2) || !mask.Opaque(px - 2, py)) v = 1.0f;
+        else if (!mask.Opaque(px, py + 3) || !mask.Opaque(px + 3, py)) v = 0.1f;
+        out = RampAt(kGoldRamp, v, px, py);
+        return true;
+    });
+    Outline(letters, pal::earth1, true);
+    Outline(letters, pal::ink, true);
+    Outline(letters, pal::ink, false);
+    // A deep drop shadow that lifts the name off the picture.
+    for (int py = 0; py < kH; ++py)
+        for (int px = 0; px < kW; ++px)
+            if (letters.Opaque(px, py)) c.Set(px + 5, py + 6, pal::cave0);
+    Blit(c, letters, 0, 0);
+    const std::string tagline = "THE CEILING IS COMING DOWN";
+    FancyText(c, (kW - TextWidth(tagline, 2)) / 2, kTop + height + 12, tagline,
+              {pal::earth3, pal::earth4, pal::earth5, pal::paper}, 2);
+    return c;
+}
+
+Canvas DrawTitle() {
+    Canvas c(kW, kH);
+    PaintCaveWall(c, 1.15f, 7);
+    // Light falls from the left onto the scene.
+    DrawCeilingTeeth(c, 0, kW - 1, 0, 22, 34, 32, 8);
+    GroundRow(c, 400);
+    // Crystals hanging under the teeth.
+    Sparkle(c, 90, 150, pal::teal3, pal::white);
+    Sparkle(c, 560, 180, pal::slime4, pal::white);
+    Sparkle(c, 470, 120, pal::teal3, pal::white);
+    Sparkle(c, 160, 240, pal::slime4, pal::white);
+    // The heroes and the slime.
+    StandCharacter(c, 0, 0, 1, 150, 400, 3);
+    StandCharacter(c, 3, 1, 2, 270, 372, 3);
+    Blit(c, DrawSlime(0), 340, 400 - 128, 2);
+    Sign(c, 424, 422, 629, 463);
+    return c;
+}
+
+Canvas DrawGameOver(int crushedPlayer) {
+    Canvas c(kW, kH);
+    PaintCaveWall(c, 0.8f, 13);
+    Darken(c, kCaveRamp, 1);
+    // The ceiling has come right down.
+    DrawCeilingTeeth(c, 0, kW - 1, 0, 170, 44, 40, 21);
+    GroundRow(c, 380);
+    const int survivor = crushedPlayer == 1 ? 2 : 1;
+    StandCharacter(c, 4, 3, crushedPlayer, 330, 380, 4);
+    StandCharacter(c, 5, 2, survivor, 110, 380, 3);
+    // The crushed one's crystal, knocked away.
+    Canvas gem(48, 48);
+    Canvas cell = DrawCharacter(4, 1, crushedPlayer);
+    BlitRegion(gem, cell, 26, 0, 14, 12, 0, 0);
+    Blit(c, gem, 520, 352, 3);
+    const std::string title = "GAME OVER";
+    FancyText(c, (kW - TextWidth(title, 8)) / 2, 52, title, kFireRamp, 8);
+    const std::string hint = "SPACE: TITLE    R: RETRY";
+    FancyText(c, (kW - TextWidth(hint, 2)) / 2, 446, hint,
+              {pal::earth4, pal::earth5, pal::paper, pal::white}, 2);
+    return c;
+}
+
+Canvas DrawEnding() {
+    Canvas c(kW, kH);
+    const int horizon = 330;
+    // Dawn outside the cave.
+    Paint(c, 0, 0, kW - 1, horizon, [&](int x, int y, Rgb& out) {
+        out = RampAt(kSkyRamp, static_cast<float>(y) / static_cast<float>(horizon) * 1.05f, x, y);
+        return true;
+    });
+    for (int i = 0; i < 50; ++i) {
+        uint32_t h = Hash(i, 3, 5);
+        int x = static_cast<int>(h % kW), y = static_cast<int>((h >> 10) % 140);
+        c.Set(x, y, i % 5 == 0 ? pal::teal4 : pal::white);
+    }
+    // The rising sun.
+    Paint(c, 380, horizon - 70, 560, horizon, [&](int x, int y, Rgb& out) {
+        float dx = static_cast<float>(x) - 470.0f, dy = static_cast<float>(y) - static_cast<float>(horizon);
+        float d = std::sqrt(dx * dx + dy * dy);
+        if (d > 64.0f) return false;
+        out = d > 58.0f ? pal::fire1 : (d > 48.0f ? pal::fire2 : pal::fire3);
+        return true;
+    });
+    // Far hills.
+    Paint(c, 0, 230, kW - 1, horizon + 40, [&](int x, int y, Rgb& out) {
+        float fx = static_cast<float>(x);
+        float hill = 290.0f - 30.0f * Fractal(fx * 0.006f, 0.0f, 17, 3) - 12.0f * std::sin(fx * 0.012f);
+        if (static_cast<float>(y) < hill) return false;
+        out = RampAt(kCaveRamp, 0.55f - 0.2f * (static_cast<float>(y) - hill) / 60.0f, x, y);
+        return true;
+    });
+    GroundRow(c, 360);
+    // The cliff with the cave mouth the heroes came out of.
+    Paint(c, 0, 0, 200, 360, [&](int x, int y, Rgb& out) {
+        float fy = static_cast<float>(y), fx = static_cast<float>(x);
+        float edge = 150.0f + 24.0f * Fractal(fy * 0.02f, 2.0f, 23, 3);
+        if (fx > edge) return false;
+        float ax = (fx - 70.0f) / 52.0f, ay = (fy - 360.0f) / 110.0f;
+        if (ax * ax + ay * ay < 1.0f) {
+            out = RampAt(kCaveRamp, 0.1f - 0.1f * ay, x, y);  // the dark mouth
+            return true;
+        }
+        float v = 0.45f + (Noise(fx * 0.08f, fy * 0.08f, 29) - 0.5f) * 0.4f - 0.3f * (fx / edge);
+        out = RampAt(kStoneRamp, v, x, y);
+        return true;
+    });
+    // Everyone leaps for joy.
+    StandCharacter(c, 3, 0, 1, 250, 330, 3);
+    StandCharacter(c, 3, 1, 2, 380, 310, 3);
+    Blit(c, DrawSlime(2), 480, 360 - 128, 2);
+    Sparkle(c, 210, 200, pal::fire2, pal::white);
+    Sparkle(c, 420, 190, pal::fire2, pal::white);
+    Sparkle(c, 320, 240, pal::teal3, pal::white);
+    const std::string title = "YOU MADE IT!";
+    FancyText(c, (kW - TextWidth(title, 6)) / 2, 44, title, kGoldRamp, 6);
+    const std::string sub = "OUT OF THE CAVE AT LAST";
+    FancyText(c, (kW - TextWidth(sub, 2)) / 2, 104, sub, {pal::earth5, pal::paper, pal::white}, 2);
+    const std::string hint = "SPACE: TITLE";
+    FancyText(c, (kW - TextWidth(hint, 2)) / 2, 446, hint, {pal::earth4, pal::earth5, pal::paper, pal::white}, 2);
+    return c;
+}
+
+Canvas DrawClearBadge() {
+    constexpr int kSize = 80;
+    Canvas c(kSize, kSize);
+    // Two ribbon tails, one in each hero's colour.
+    FillPolygon(c, {{24, 48}, {36, 52}, {30, 79}, {25, 73}, {18, 77}}, pal::teal2);
+    FillPolygon(c, {{56, 48}, {44, 52}, {50, 79}, {55, 73}, {62, 77}}, pal::coral2);
+    Line(c, 26, 52, 21, 74, pal::teal3);
+    Line(c, 54, 52, 59, 74, pal::coral3);
+    // The medal.
+    const float cx = 40.0f, cy = 33.0f;
+    ShadeEllipse(c, cx, cy, 29.0f, 29.0f, kGoldRamp, -0.1f);
+    FillEllipse(c, cx, cy, 24.0f, 24.0f, pal::gold0);
+    ShadeEllipse(c, cx, cy, 23.0f, 23.0f, kGoldRamp, 0.05f);
+    std::vector<Pt> star;
+    for (int i = 0; i < 10; ++i) {
+        float a = -kPi / 2.0f + static_cast<float>(i) * kPi / 5.0f;
+        float r = (i % 2 == 0) ? 16.0f : 7.0f;
+        star.push_back({cx + r * std::cos(a), cy - 3.0f + r * std::sin(a)});
+    }
+    Canvas s(kSize, kSize);
+    FillPolygon(s, star, pal::fire3);
+    Paint(s, 0, 0, kSize - 1, kSize - 1, [&](int x, int y, Rgb& out) {
+        if (!s.Opaque(x, y)) return false;
+        out = (static_cast<float>(x) > cx) ? pal::fire2 : pal::fire3;
+        return true;
+    });
+    Outline(s, pal::gold0);
+    Blit(c, s, 0, 0);
+    // The word on a banner across the medal.
+    Paint(c, 12, 44, 67, 55, [&](int x, int y, Rgb& out) {
+        out = RampAt(kCoralRamp, y < 46 ? 0.8f : 0.45f - 0.03f * static_cast<float>(y - 46), x, y);
+        return true;
+    });
+    Text(c, 26, 46, "CLEAR", pal::white, 1);
+    Outline(c, pal::ink);
+    Sparkle(c, 14, 10, pal::fire2, pal::white);
+    return c;
+}
+
+Canvas DrawIcon() {
+    Canvas c(32, 32);
+    Canvas cell = DrawCharacter(0, 0, 1);
+    BlitRegion(c, cell, 8, 0, 32, 28, 0, 4);
+    return c;
+}
+
+}  // namespace pictures
