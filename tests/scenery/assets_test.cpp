@@ -85,6 +85,33 @@ TEST_F(AssetsTest, RequestsInTheirFixedOrder) {
     EXPECT_NE(assets.font20, kNoHandle);
 }
 
+// Rows between the first and last white pixel of a text drawn at (0, 0).
+int InkHeight() {
+    int top = -1, bottom = -1;
+    for (int y = 0; y < 64; ++y) {
+        for (int x = 0; x < 200; ++x) {
+            if ((HeadlessBackBuffer()[y * kScreenWidth + x] & 0xFFFFFF) == 0xFFFFFF) {
+                if (top < 0) top = y;
+                bottom = y;
+            }
+        }
+    }
+    return top < 0 ? 0 : bottom - top + 1;
+}
+
+TEST_F(AssetsTest, Font20IsLargerThanTheDefaultFont) {
+    LoadAssetsNow();
+    ClearBackBuffer();
+    PrintFormatted(0, 0, 0xFFFFFF, "%s", "総プレイ回数");
+    int defaultHeight = InkHeight();
+    ClearBackBuffer();
+    PrintFormattedWithFont(0, 0, 0xFFFFFF, assets.font20, "%s", "総プレイ回数");
+    int font20Height = InkHeight();
+    ASSERT_GT(defaultHeight, 8);
+    EXPECT_GT(font20Height, defaultHeight);
+    EXPECT_LE(font20Height, 20);
+}
+
 std::vector<std::string> startedPaths;
 void RecordStart(const char* event, const char* path, int, void*) {
     if (std::string(event) == "start") startedPaths.push_back(path);
