@@ -146,6 +146,22 @@ TEST_F(OpeningTest, LastFrameDrawsSceneryAndMessageOnly) {
     EXPECT_EQ(Pixel(478, 248), kFixtureBackColour);          // no player
 }
 
+TEST_F(OpeningTest, CeilingComesIntoViewTruncatedTowardZero) {
+    struct Top {
+        int32_t frame;
+        Colour topRow;   // what (300, 0) shows after the frame
+    };
+    // -48.0 lies just off screen; -47.5 is drawn at -47, its last row at 0.
+    // 0.5 draws an empty body; 1.5 a body of one row.
+    const Top kTops[] = {{170, kFixtureBackColour}, {171, FixtureSheetColour(52)},
+                         {243, FixtureSheetColour(52)}, {244, assets.ceilingBrown}};
+    for (const Top& t : kTops) {
+        RunTo(t.frame);
+        EXPECT_EQ(Pixel(300, 0), t.topRow) << "frame " << t.frame;
+    }
+    EXPECT_EQ(Pixel(300, 1), FixtureSheetColour(52));
+}
+
 TEST_F(OpeningTest, GroundCoversTheWalkingPlayers) {
     RunTo(289);
     // Both players at (287, 248), 0.8 of 48 pixels: from about y 229 to
