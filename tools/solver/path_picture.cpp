@@ -1,0 +1,136 @@
+#include "path_picture.h"
+
+#include <png.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+#include "stage/tile_map.h"
+
+namespace {
+
+constexpr int kScale = 2;                       // map pixels per picture pixel
+constexpr int kCellPixels = kCellSize / kScale;
+
+struct Rgb {
+    uint8_t r, g, b;
+};
+
+constexpr Rgb kEmpty = {24, 26, 40};
+constexpr Rgb kGrid = {32, 35, 52};
+constexpr Rgb kSolid = {150, 110, 70};
+constexpr Rgb kDeadly[4] = {{230, 60, 50}, {240, 140, 30}, {200, 50, 160}, {160, 200, 40}};
+constexpr Rgb kGoal = {250, 220, 60};
+constexpr Rgb kOther = {120, 120, 120};
+constexpr Rgb kPlayer1 = {60, 230, 250};
+constexpr Rgb kPlayer2 = {250, 90, 230};
+constexpr Rgb kTakeOff = {255, 255, 255};
+
+struct Canvas {
+    int width, height;
+    std::vector<Rgb> pixels;
+
+    void Put(int x, int y, Rgb c) {
+        if (x >= 0 && y >= 0 && x < width && y < height)
+            pixels[static_cast<size_t>(y) * width + x] = c;
+    }
+};
+
+Rgb CellColour(int32_t v) {
+    if (v == kTileEmpty) return kEmpty;
+    if (v == kTileSolid) return kSolid;
+    if (v >= kTileDeadlyFirst && v <= kTileDeadlyLast) return kDeadly[v - kTileDeadlyFirst];
+    if (v == kTileGoal) return kGoal;
+    return kOther;
+}
+
+void DrawCells(Canvas& canvas) {
+    for (int row = 0; row < static_cast<int>(tileMap.height); ++row) {
+        for (int column = 0; column < static_cast<int>(tileMap.width); ++column) {
+            const int32_t v = CellAtIndex(column, row);
+            for (int y = 0; y < kCellPixels; ++y) {
+                for (int x = 0; x < kCellPixels; ++x) {
+                    Rgb c = CellColour(v);
+                    // A faint grid on empty cells makes rows easy to count.
+                    if (v == kTileEmpty && (x == 0 || y == 0)) c = kGrid;
+                    canvas.Put(column * kCellPixels + x, row * kCellPixels + y, c);
+                }
+            }
+        }
+    }
+}
+
+void DrawPath(Canvas& canvas, const std::vector<PathPoint>& points, Rgb colour) {
+    for (const PathPoint& p : points) {
+        if (!(p.x > -1e6f && p.x < 1e6f && p.y > -1e6f && p.y < 1e6f)) continue;
+        const int x = static_cast<int>(p.x) / kScale;
+        const int y = static_cast<int>(p.y) / kScale;
+        canvas.Put(x, y, colour);
+        if (p.jumped) {
+            for (int dy = -2; dy <= 2; ++dy)
+                for (int dx = -2; dx <= 2; ++dx)
+                    if (dx == -2 || dx == 2 || dy == -2 || dy == 2) canvas.Put(x + dx, y + dy, kTakeOff);
+        }
+    }
+}
+
+struct PngWriter {
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    ~PngWriter() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+};
+
+struct FileCloser {
+    void operator()(std::FILE* f) const {
+        if (f) std::fclose(f);
+    }
+};
+
+}  // namespace
+
+bool WritePathPicture(const std::string& path, const PathMarks& marks, std::string& error) {
+    Canvas canvas;
+    canvas.width = static_cast<int>(tileMap.width) * kCellPixels;
+    canvas.height = static_cast<int>(tileMap.height) * kCellPixels;
+    if (canvas.width <= 0 || canvas.height <= 0) {
+        error = "no map to draw";
+        return false;
+    }
+    canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, kEmpty);
+    DrawCells(canvas);
+    DrawPath(canvas, marks.player1, kPlayer1);
+    DrawPath(canvas, marks.player2, kPlayer2);
+
+    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
+    if (!file) {
+        error = "cannot write " + path;
+        return false;
+    }
+    PngWriter writer;
+    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!writer.png) {
+        error = "libpng cannot start";
+        return false;
+    }
+    writer.info = png_create_info_struct(writer.png);
+    if (!writer.info) {
+        error = "libpng cannot start";
+        return false;
+    }
+    if (setjmp(png_jmpbuf(writer.png))) {
+        error = "libpng failed writing " + path;
+        return false;
+    }
+    png_init_io(writer.png, file.get());
+    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(canvas.width),
+                 static_cast<png_uint_32>(canvas.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(writer.png, writer.info);
+    for (int y = 0; y < canvas.height; ++y) {
+        png_write_row(writer.png,
+                      reinterpret_cast<png_const_bytep>(&canvas.pixels[static_cast<size_t>(y) * canvas.width]));
+    }
+    png_write_end(writer.png, nullptr);
+    return true;
+}

@@ -1,0 +1,279 @@
+// morvisk-solve MAP --level N [--out FILE] [--picture FILE.png]
+//                [--beam W] [--step K] [--seconds S] [--verbose]
+//
+// Proves a level beatable: searches the keys of both characters with the
+// game's own stage code for a way that brings both to a goal, and writes it
+// as a replay for morvisk-replay that starts from a fresh program (no save
+// file), goes through the title, the whole opening and the level select,
+// clears the stage and leaves the ending. It prints how long it searched and
+// what it measured of the level. Exit status: 0 found, 1 no way found,
+// 2 bad command line or unreadable map.
+//
+// The map is loaded the way the game loads it: MAP is copied into a
+// temporary data/fmf/ folder under the level's file name, and SetupStage
+// reads it from there.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "path_picture.h"
+#include "solver_replay.h"
+#include "solver_search.h"
+#include "stage/character.h"
+#include "stage/stage.h"
+#include "stage/tile_map.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr float kViewHeight = 480.0f;
+constexpr size_t kSettlingFrames = 60;
+const char* const kLevelFiles[3] = {"easy.fmf", "middle.fmf", "hardest.fmf"};
+
+struct Options {
+    std::string mapPath;
+    int level = 0;
+    std::string outPath;
+    std::string picturePath;
+    SearchSettings search;
+};
+
+void Usage() {
+    std::fprintf(stderr,
+                 "usage: morvisk-solve MAP --level N [--out FILE] [--picture FILE.png]\n"
+                 "                     [--beam W] [--step K] [--seconds S] [--verbose]\n"
+                 "  N: 1 easy, 2 middle, 3 hardest (chooses the level select key A, S or D)\n");
+}
+
+bool ParseInt(const char* text, int lo, int hi, int& value) {
+    char* end = nullptr;
+    const long v = std::strtol(text, &end, 10);
+    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    value = static_cast<int>(v);
+    return true;
+}
+
+bool ParseArguments(int argc, char** argv, Options& o) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        const bool hasValue = i + 1 < argc;
+        int number = 0;
+        if (arg == "--level" && hasValue) {
+            if (!ParseInt(argv[++i], 1, 3, o.level)) {
+                std::fprintf(stderr, "morvisk-solve: --level is 1, 2 or 3\n");
+                return false;
+            }
+        } else if (arg == "--out" && hasValue) {
+            o.outPath = argv[++i];
+        } else if (arg == "--picture" && hasValue) {
+            o.picturePath = argv[++i];
+        } else if (arg == "--beam" && hasValue) {
+            if (!ParseInt(argv[++i], 1, 100000, number)) {
+                std::fprintf(stderr, "morvisk-solve: --beam wants 1 to 100000\n");
+                return false;
+            }
+            o.search.beamWidth = number;
+        } else if (arg == "--step" && hasValue) {
+            if (!ParseInt(argv[++i], 2, 30, number)) {
+                std::fprintf(stderr, "morvisk-solve: --step wants 2 to 30 frames\n");
+                return false;
+            }
+            o.search.framesPerChoice = number;
+        } else if (arg == "--seconds" && hasValue) {
+            if (!ParseInt(argv[++i], 1, 3600, number)) {
+                std::fprintf(stderr, "morvisk-solve: --seconds wants 1 to 3600\n");
+                return false;
+            }
+            o.search.secondsAllowed = number;
+        } else if (arg == "--verbose") {
+            o.search.verbose = true;
+        } else if (!arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "morvisk-solve: unknown or incomplete option %s\n", arg.c_str());
+            return false;
+        } else if (o.mapPath.empty()) {
+            o.mapPath = arg;
+        } else {
+            std::fprintf(stderr, "morvisk-solve: only one map, got %s too\n", arg.c_str());
+            return false;
+        }
+    }
+    if (o.mapPath.empty() || o.level == 0) {
+        std::fprintf(stderr, "morvisk-solve: a map and --level are needed\n");
+        return false;
+    }
+    return true;
+}
+
+// Sets the stage up from MAP as the game would for this level. The map file
+// is checked first, so that a bad file is a message here and not the game's
+// fatal error.
+bool SetUpFromMap(const Options& o, std::string& error) {
+    const fs::path map = fs::absolute(o.mapPath);
+    if (!LoadMapFile(map.c_str())) {
+        error = "cannot read the map " + o.mapPath + " (missing, or not an FMF file)";
+        return false;
+    }
+    char pattern[] = "/tmp/morvisk-solve-XXXXXX";
+    if (!mkdtemp(pattern)) {
+        error = "cannot make a temporary folder";
+        return false;
+    }
+    const fs::path temp = pattern;
+    const fs::path here = fs::current_path();
+    std::error_code ec;
+    fs::create_directories(temp / "data" / "fmf", ec);
+    if (!ec) fs::copy_file(map, temp / "data" / "fmf" / kLevelFiles[o.level - 1], ec);
+    if (!ec) fs::current_path(temp, ec);
+    if (ec) {
+        error = "cannot prepare " + temp.string() + ": " + ec.message();
+        fs::remove_all(temp, ec);
+        return false;
+    }
+    SetupStage(o.level);
+    stage.difficulty = o.level - 1;
+    fs::current_path(here, ec);
+    fs::remove_all(temp, ec);
+    return true;
+}
+
+struct Measures {
+    int frames = 0;
+    int jumps = 0;
+    float nearestTop = 1e9f;      // smallest y - scroll seen (the ceiling's reach)
+    int nearestTopFrame = 0;
+    int nearestTopPlayer = 0;
+    float nearestBottom = 1e9f;   // smallest 480 - (y - scroll)
+    int nearestBottomFrame = 0;
+    int nearestBottomPlayer = 0;
+    int goalFrames[2] = {-1, -1};
+    bool cleared = false;
+};
+
+// Plays the found keys again from the set-up state, keeping the way each
+// character went and how close the view came to crushing it.
+Measures Replay(const StageSnapshot& start, const std::vector<uint8_t>& inputs, PathMarks& marks) {
+    Measures m;
+    RestoreStage(start);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        const float scrollBefore = stage.scroll;
+        const int32_t outcome = PlayStageFrame(inputs[i]);
+        const Character* players[2] = {&player1, &player2};
+        const bool jumped = (inputs[i] & kInputJump) != 0;
+        for (int p = 0; p < 2; ++p) {
+            const Character& c = *players[p];
+            const bool tookOff = jumped && c.vy < -4.0f;
+            if (tookOff) ++m.jumps;
+            (p == 0 ? marks.player1 : marks.player2).push_back({c.x, c.y, tookOff});
+            if (c.atGoal && m.goalFrames[p] < 0) m.goalFrames[p] = static_cast<int>(i) + 1;
+            // Waiting at the goal is no risk worth counting, and the first
+            // second is the fall from the start, the same in every level.
+            if (c.atGoal || i < kSettlingFrames) continue;
+            const float top = c.y - scrollBefore;
+            const float bottom = kViewHeight - top;
+            if (top < m.nearestTop) {
+                m.nearestTop = top;
+                m.nearestTopFrame = static_cast<int>(i) + 1;
+                m.nearestTopPlayer = p + 1;
+            }
+            if (bottom < m.nearestBottom) {
+                m.nearestBottom = bottom;
+                m.nearestBottomFrame = static_cast<int>(i) + 1;
+                m.nearestBottomPlayer = p + 1;
+            }
+        }
+        if (outcome == kOutcomeCleared) m.cleared = true;
+    }
+    m.frames = static_cast<int>(inputs.size());
+    return m;
+}
+
+// The first frame at which a goal cell can be touched without leaving the
+// view: a character standing on the floor just under the highest goal row.
+int FirstFrameGoalInView() {
+    int highest = -1;
+    for (int row = static_cast<int>(tileMap.height) - 1; row >= 0; --row)
+        for (int column = 0; column < static_cast<int>(tileMap.width); ++column)
+            if (CellAtIndex(column, row) == kTileGoal) highest = row;
+    if (highest < 0) return -1;
+    const float centre = static_cast<float>(highest * 32 - 2) - kViewHeight;
+    return centre <= 0.0f ? 0 : static_cast<int>(centre * 2.0f);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options o;
+    if (!ParseArguments(argc, argv, o)) {
+        Usage();
+        return 2;
+    }
+    std::string error;
+    if (!SetUpFromMap(o, error)) {
+        std::fprintf(stderr, "morvisk-solve: %s\n", error.c_str());
+        return 2;
+    }
+    const StageSnapshot start = CaptureStage();
+    // With no --out the replay goes to stdout, so the report goes aside.
+    std::FILE* report = o.outPath.empty() ? stderr : stdout;
+    std::fprintf(report, "morvisk-solve: %s, %u x %u cells, level %d\n", o.mapPath.c_str(), tileMap.width,
+                tileMap.height, o.level);
+    const SearchResult found = Search(o.search);
+    std::fprintf(report, "searched %.2f s: %lld choices of %d frames, %lld stage frames played, beam %d\n",
+                found.seconds, static_cast<long long>(found.choices), o.search.framesPerChoice,
+                static_cast<long long>(found.framesPlayed), o.search.beamWidth);
+    if (!found.cleared) {
+        std::fprintf(report, "no way found%s; the search reached stage frame %d\n",
+                    found.timedOut ? " in the time allowed" : "", found.lastFrameReached);
+        return 1;
+    }
+
+    PathMarks marks;
+    const Measures m = Replay(start, found.inputs, marks);
+    if (!m.cleared) {
+        std::fprintf(stderr, "morvisk-solve: the found keys do not clear the stage when replayed\n");
+        return 1;
+    }
+    const int goalInView = FirstFrameGoalInView();
+    std::fprintf(report, "cleared in %d frames (%.1f s at 60 frames a second); a goal can be "
+                "touched in view from frame %d on\n",
+                m.frames, m.frames / 60.0, goalInView);
+    std::fprintf(report, "goals reached: player 1 at frame %d, player 2 at frame %d; %d take-offs\n",
+                m.goalFrames[0], m.goalFrames[1], m.jumps);
+    std::fprintf(report, "tightest slack on this way: %.1f px below the top of the view (player %d, frame %d), "
+                "%.1f px above its bottom (player %d, frame %d)\n",
+                m.nearestTop, m.nearestTopPlayer, m.nearestTopFrame, m.nearestBottom,
+                m.nearestBottomPlayer, m.nearestBottomFrame);
+    std::fprintf(report, "narrowest point of the search: %d distinct states alive after frame %d\n",
+                found.narrowestStates, found.narrowestFrame);
+
+    const std::vector<std::string> header = {
+        "morvisk-solve: " + fs::path(o.mapPath).filename().string() + ", level " +
+            std::to_string(o.level) + ", cleared in " + std::to_string(m.frames) + " stage frames",
+    };
+    const std::string replay = BuildReplay(o.level, found.inputs, header);
+    if (o.outPath.empty()) {
+        std::fputs(replay.c_str(), stdout);
+    } else {
+        std::ofstream out(o.outPath, std::ios::binary | std::ios::trunc);
+        out << replay;
+        if (!out) {
+            std::fprintf(stderr, "morvisk-solve: cannot write %s\n", o.outPath.c_str());
+            return 2;
+        }
+        std::fprintf(report, "replay written to %s\n", o.outPath.c_str());
+    }
+    if (!o.picturePath.empty()) {
+        if (!WritePathPicture(o.picturePath, marks, error)) {
+            std::fprintf(stderr, "morvisk-solve: %s\n", error.c_str());
+            return 2;
+        }
+        std::fprintf(report, "picture written to %s\n", o.picturePath.c_str());
+    }
+    return 0;
+}

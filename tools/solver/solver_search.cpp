@@ -1,0 +1,425 @@
+// A beam search over the keys of both characters.
+//
+// Every few frames (a "choice") each character may walk left, walk right or
+// stand, and the shared jump key may go down. Each choice is played from a
+// snapshot of the stage with the game's own character code (UpdateCharacter,
+// which moves against the map and tests its cells). Children that get
+// crushed are dropped; the rest are told apart by their coarse state, and
+// the ones nearest to the goal (by a distance map of the level's cells) are
+// kept. The scroll is the same for every state at the same frame, so states
+// are only ever compared at equal times.
+//
+// The search leaves out the stage's drawing, which is four fifths of the
+// cost of a frame and has no say in where a character goes; a way that it
+// finds is played again through the whole UpdateStage before it is trusted
+// (PlayStageFrame, and the solver's replay check).
+#include "solver_search.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <limits>
+#include <queue>
+
+#include "shell/keys.h"
+#include "shell/sound_cues.h"
+#include "stage/tile_map.h"
+
+namespace {
+
+constexpr int kStageKeys[5] = {kKeyA, kKeyD, kKeyJ, kKeyL, kKeySpace};
+constexpr uint8_t kStageKeyBits[5] = {kInputP1Left, kInputP1Right, kInputP2Left,
+                                      kInputP2Right, kInputJump};
+constexpr int kViewRows = 15;
+constexpr int kFramesPerScrollPixel = 2;
+constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
+constexpr double kUnreachableCost = 1e7;
+
+// ---- The distance map -------------------------------------------------------
+//
+// How many cells a character still has to cross to a Goal cell, moving left,
+// right or down through free cells and up by one cell where it stands on a
+// Solid cell (a jump). Deadly cells are never entered. It is a guide for the
+// search, not a rule of the game: the search plays the real frames.
+
+struct DistanceMap {
+    int width = 0;
+    int height = 0;
+    std::vector<int> cells;   // kUnreachable where no way is known
+
+    int At(int column, int row) const {
+        if (column < 0 || row < 0 || column >= width || row >= height) return kUnreachable;
+        return cells[static_cast<size_t>(row) * width + column];
+    }
+};
+
+bool IsSolid(int32_t v) { return v == kTileSolid; }
+bool IsDeadly(int32_t v) { return v >= kTileDeadlyFirst && v <= kTileDeadlyLast; }
+
+DistanceMap BuildDistanceMap() {
+    DistanceMap map;
+    map.width = static_cast<int>(tileMap.width);
+    map.height = static_cast<int>(tileMap.height);
+    const int count = map.width * map.height;
+    map.cells.assign(static_cast<size_t>(count), kUnreachable);
+    auto open = [&](int c, int r) {
+        const int32_t v = CellAtIndex(c, r);
+        return c >= 0 && r >= 0 && c < map.width && r < map.height && !IsSolid(v) && !IsDeadly(v);
+    };
+    // Reversed edges: for every move u -> v with its cost, v lists (u, cost).
+    std::vector<std::vector<std::pair<int, int>>> comesFrom(static_cast<size_t>(count));
+    auto addMove = [&](int c, int r, int toC, int toR, int cost) {
+        if (!open(toC, toR)) return;
+        comesFrom[static_cast<size_t>(toR * map.width + toC)].push_back({r * map.width + c, cost});
+    };
+    for (int r = 0; r < map.height; ++r) {
+        for (int c = 0; c < map.width; ++c) {
+            if (!open(c, r)) continue;
+            addMove(c, r, c - 1, r, 1);
+            addMove(c, r, c + 1, r, 1);
+            addMove(c, r, c, r + 1, 1);
+            if (IsSolid(CellAtIndex(c, r + 1))) {
+                addMove(c, r, c, r - 1, 2);
+                addMove(c, r, c - 1, r - 1, 2);
+                addMove(c, r, c + 1, r - 1, 2);
+            }
+        }
+    }
+    using Entry = std::pair<int, int>;   // distance, cell
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
+    for (int i = 0; i < count; ++i) {
+        if (CellAtIndex(i % map.width, i / map.width) == kTileGoal) {
+            map.cells[static_cast<size_t>(i)] = 0;
+            queue.push({0, i});
+        }
+    }
+    while (!queue.empty()) {
+        auto [d, cell] = queue.top();
+        queue.pop();
+        if (d != map.cells[static_cast<size_t>(cell)]) continue;
+        for (auto [from, cost] : comesFrom[static_cast<size_t>(cell)]) {
+            if (d + cost < map.cells[static_cast<size_t>(from)]) {
+                map.cells[static_cast<size_t>(from)] = d + cost;
+                queue.push({d + cost, from});
+            }
+        }
+    }
+    return map;
+}
+
+int CellIndexOf(float pixel) {
+    if (!(pixel > -1e6f && pixel < 1e6f)) return -1;
+    const int whole = static_cast<int>(pixel);
+    return whole / kCellSize;   // truncated toward zero, as the game finds cells
+}
+
+// Where an airborne character would come to rest if it kept steering one
+// way (left, right or not at all): a quick look ahead (walls stop it, head
+// bumps are left out) that tells the search which states are already lost
+// to the bottom of the view or to a deadly cell, long before the frames
+// play it out. Returns true when every way of steering ends badly.
+constexpr float kViewDepth = 480.0f;
+constexpr int kLookAheadFrames = 240;
+
+bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float scrollLimit) {
+    const float hw = static_cast<float>(c.hitWidth) * 0.5f;
+    const float hh = static_cast<float>(c.hitHeight) * 0.5f;
+    float x = c.x;
+    float y = c.y;
+    float vy = c.vy;
+    float s = scroll;
+    for (int frame = 0; frame < kLookAheadFrames; ++frame) {
+        vy = std::min(vy + 0.2f, 4.0f);
+        y += vy;
+        const float edge = steer > 0.0f ? x + steer + hw : x + steer - hw;
+        if (steer != 0.0f && !IsSolid(CellAt(edge, y - hh)) && !IsSolid(CellAt(edge, y + hh)))
+            x += steer;
+        s = std::min(s + 0.5f, scrollLimit);
+        if (y - s > kViewDepth) return true;
+        for (float px : {x - hw, x + hw}) {
+            for (float py : {y + hh + 1.0f, y}) {
+                const int32_t v = CellAt(px, py);
+                if (v == kTileGoal) return false;
+                if (IsDeadly(v)) return true;
+            }
+        }
+        if (vy > 0.0f &&
+            (IsSolid(CellAt(x - hw, y + hh + 1.0f)) || IsSolid(CellAt(x + hw, y + hh + 1.0f))))
+            return false;
+    }
+    return false;
+}
+
+bool FallEndsBadly(const Character& c, float scroll, float scrollLimit) {
+    if (c.atGoal) return false;
+    if (c.jumpsLeft > 0 && c.vy >= 0.0f) return false;   // standing
+    for (float steer : {0.0f, -5.0f, 5.0f})
+        if (!SteeredFallEndsBadly(c, steer, scroll, scrollLimit)) return false;
+    return true;
+}
+
+constexpr double kBadFallCost = 1e6;
+
+double CharacterCost(const Character& c, const DistanceMap& map, float scroll, float scrollLimit) {
+    if (c.atGoal) return 0.0;
+    const int d = map.At(CellIndexOf(c.x), CellIndexOf(c.y));
+    double cost = d >= kUnreachable ? kUnreachableCost : d * static_cast<double>(kCellSize);
+    if (FallEndsBadly(c, scroll, scrollLimit)) cost += kBadFallCost;
+    return cost;
+}
+
+// ---- States and their keys ----------------------------------------------------
+
+uint64_t CharacterBucket(const Character& c) {
+    auto clampTo = [](float v, int lo, int hi) {
+        if (!(v == v)) return lo;
+        return std::clamp(static_cast<int>(std::floor(v)), lo, hi);
+    };
+    const uint64_t x = static_cast<uint64_t>(clampTo(c.x / 8.0f, -8, 119) + 8);       // 7 bits
+    const uint64_t y = static_cast<uint64_t>(clampTo(c.y / 8.0f, -64, 16319) + 64);   // 14 bits
+    const uint64_t vy = static_cast<uint64_t>(clampTo(c.vy + 8.0f, 0, 15));            // 4 bits
+    const uint64_t ground = c.jumpsLeft > 0 ? 1 : 0;
+    const uint64_t goal = c.atGoal ? 1 : 0;
+    return x | (y << 7) | (vy << 21) | (ground << 25) | (goal << 26);   // 27 bits
+}
+
+struct Node {
+    StageSnapshot snapshot;
+    int32_t arenaIndex;
+    double cost;
+    uint64_t bucket;
+};
+
+// The choice that led to a node, and its parent; the root has parent -1.
+struct ArenaEntry {
+    int32_t parent;
+    uint8_t choice;   // walk bits of the choice, plus kInputJump
+};
+
+uint8_t FrameInput(uint8_t choice, int frameInChoice) {
+    return frameInChoice == 0 ? choice : static_cast<uint8_t>(choice & ~kInputJump);
+}
+
+std::vector<uint8_t> Choices() {
+    const uint8_t p1[3] = {0, kInputP1Left, kInputP1Right};
+    const uint8_t p2[3] = {0, kInputP2Left, kInputP2Right};
+    std::vector<uint8_t> choices;
+    for (uint8_t jump : {uint8_t(0), uint8_t(kInputJump)})
+        for (uint8_t a : p1)
+            for (uint8_t b : p2) choices.push_back(static_cast<uint8_t>(a | b | jump));
+    return choices;
+}
+
+bool Crushed() { return player1.crushed != 0 || player2.crushed != 0; }
+
+}  // namespace
+
+StageSnapshot CaptureStage() {
+    StageSnapshot s;
+    s.player1 = player1;
+    s.player2 = player2;
+    s.stage = stage;
+    for (int k = 0; k < 5; ++k) s.keyCounters[k] = keyHoldCounters[kStageKeys[k]];
+    return s;
+}
+
+void RestoreStage(const StageSnapshot& s) {
+    player1 = s.player1;
+    player2 = s.player2;
+    stage = s.stage;
+    for (int k = 0; k < 5; ++k) keyHoldCounters[kStageKeys[k]] = s.keyCounters[k];
+}
+
+namespace {
+
+// The hold counters as the main loop would count these keys.
+void CountStageKeys(uint8_t input) {
+    for (int k = 0; k < 5; ++k) {
+        int32_t& counter = keyHoldCounters[kStageKeys[k]];
+        counter = (input & kStageKeyBits[k]) ? counter + 1 : 0;
+    }
+}
+
+void FeedCharacter(Character& c, int leftKey, int rightKey, int32_t jump) {
+    c.leftHeld = KeyHeld(leftKey) ? 1 : 0;
+    c.rightHeld = KeyHeld(rightKey) ? 1 : 0;
+    c.jumpPressed = jump;
+    c.scroll = stage.scroll;
+}
+
+constexpr float kViewHeight = 480.0f;
+constexpr float kScrollStep = 0.5f;
+
+// One running stage frame without its drawing: keys in, both characters
+// updated by the game's code, the view's edges, the scroll and its limit.
+// Returns true when both characters have reached a goal.
+bool SearchStageFrame(uint8_t input, float scrollLimit) {
+    CountStageKeys(input);
+    const int32_t jump =
+        KeyPressed(kKeySpace) || KeyPressed(kKeyW) || KeyPressed(kKeyI) ? 1 : 0;
+    FeedCharacter(player1, kKeyA, kKeyD, jump);
+    FeedCharacter(player2, kKeyJ, kKeyL, jump);
+    UpdateCharacter(player1);
+    UpdateCharacter(player2);
+    for (Character* c : {&player1, &player2}) {
+        const float d = c->y - stage.scroll;
+        if (d < 0.0f || d > kViewHeight) CrushCharacter(*c);
+    }
+    stage.scroll = stage.scroll + kScrollStep;
+    if (stage.scroll > scrollLimit) stage.scroll = scrollLimit;
+    soundRequests = SoundRequests{};
+    return player1.atGoal && player2.atGoal;
+}
+
+}  // namespace
+
+int32_t PlayStageFrame(uint8_t input) {
+    CountStageKeys(input);
+    const int32_t outcome = UpdateStage();
+    soundRequests = SoundRequests{};   // no one plays them here
+    return outcome;
+}
+
+SearchResult Search(const SearchSettings& settings) {
+    using Clock = std::chrono::steady_clock;
+    const auto started = Clock::now();
+    // The budget is processor time, so that a busy machine does not change
+    // what is found.
+    const std::clock_t cpuStarted = std::clock();
+    SearchResult result;
+    const DistanceMap distances = BuildDistanceMap();
+    const std::vector<uint8_t> choices = Choices();
+    const int framesPerChoice = std::max(2, settings.framesPerChoice);   // SPACE must come up
+    const int scrollRows = std::max(0, static_cast<int>(tileMap.height) - kViewRows);
+    const float scrollLimit = static_cast<float>(static_cast<int32_t>(tileMap.height) - kViewRows) *
+                              static_cast<float>(kCellSize);
+    const int64_t frameLimit =
+        static_cast<int64_t>(scrollRows) * kCellSize * kFramesPerScrollPixel + settings.extraFrames;
+
+    std::vector<ArenaEntry> arena = {{-1, 0}};
+    std::vector<Node> beam;
+    beam.push_back({CaptureStage(), 0, 0.0, 0});
+    std::vector<Node> children;
+    result.narrowestStates = std::numeric_limits<int>::max();
+
+    int64_t frame = 0;   // stage frames played before the current choice
+    while (!beam.empty() && frame < frameLimit) {
+        const double cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+        if (cpuSeconds > settings.secondsAllowed) {
+            result.timedOut = true;
+            break;
+        }
+        children.clear();
+        int bestClearFrames = framesPerChoice + 1;
+        int32_t clearParent = -1;
+        uint8_t clearChoice = 0;
+        for (const Node& node : beam) {
+            const bool canJump =
+                node.snapshot.player1.jumpsLeft > 0 || node.snapshot.player2.jumpsLeft > 0;
+            for (uint8_t choice : choices) {
+                if ((choice & kInputJump) && !canJump) continue;
+                RestoreStage(node.snapshot);
+                bool alive = true;
+                for (int f = 0; f < framesPerChoice; ++f) {
+                    const bool cleared = SearchStageFrame(FrameInput(choice, f), scrollLimit);
+                    ++result.framesPlayed;
+                    if (cleared) {
+                        if (f + 1 < bestClearFrames) {
+                            bestClearFrames = f + 1;
+                            clearParent = node.arenaIndex;
+                            clearChoice = choice;
+                        }
+                        alive = false;
+                        break;
+                    }
+                    if (Crushed()) {
+                        alive = false;
+                        break;
+                    }
+                }
+                if (!alive) continue;
+                Node child;
+                child.snapshot = CaptureStage();
+                child.arenaIndex = node.arenaIndex;   // the parent, until kept
+                child.cost = CharacterCost(player1, distances, stage.scroll, scrollLimit) +
+                             CharacterCost(player2, distances, stage.scroll, scrollLimit);
+                child.bucket = CharacterBucket(player1) | (CharacterBucket(player2) << 27);
+                // The choice rides in the spare top bits until the node is kept.
+                child.bucket |= static_cast<uint64_t>(choice) << 54;
+                children.push_back(child);
+            }
+        }
+        ++result.choices;
+
+        if (clearParent >= 0) {
+            // Walk back up the arena for the choices, then expand them to frames.
+            std::vector<uint8_t> path = {clearChoice};
+            for (int32_t i = clearParent; i > 0; i = arena[static_cast<size_t>(i)].parent)
+                path.push_back(arena[static_cast<size_t>(i)].choice);
+            std::reverse(path.begin(), path.end());
+            for (size_t i = 0; i < path.size(); ++i) {
+                const int frames = i + 1 < path.size() ? framesPerChoice : bestClearFrames;
+                for (int f = 0; f < frames; ++f) result.inputs.push_back(FrameInput(path[i], f));
+            }
+            result.cleared = true;
+            result.lastFrameReached = static_cast<int>(result.inputs.size());
+            break;
+        }
+
+        // One state per bucket: the cheapest (then the lowest bucket, so that
+        // the result never depends on the order of the children).
+        const uint64_t stateBits = (uint64_t(1) << 54) - 1;
+        std::sort(children.begin(), children.end(), [&](const Node& a, const Node& b) {
+            const uint64_t ka = a.bucket & stateBits, kb = b.bucket & stateBits;
+            if (ka != kb) return ka < kb;
+            if (a.cost != b.cost) return a.cost < b.cost;
+            return a.bucket < b.bucket;
+        });
+        size_t kept = 0;
+        for (size_t i = 0; i < children.size(); ++i) {
+            if (kept > 0 && (children[kept - 1].bucket & stateBits) == (children[i].bucket & stateBits))
+                continue;
+            children[kept++] = children[i];
+        }
+        children.resize(kept);
+        frame += framesPerChoice;
+        // The first second is the same fall from the start in every level.
+        constexpr int64_t kSettlingFrames = 60;
+        if (frame >= kSettlingFrames && !children.empty() &&
+            static_cast<int>(children.size()) < result.narrowestStates) {
+            result.narrowestStates = static_cast<int>(children.size());
+            result.narrowestFrame = static_cast<int>(frame);
+        }
+        const size_t width = static_cast<size_t>(std::max(1, settings.beamWidth));
+        if (children.size() > width) {
+            std::partial_sort(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(width),
+                              children.end(), [](const Node& a, const Node& b) {
+                                  if (a.cost != b.cost) return a.cost < b.cost;
+                                  return a.bucket < b.bucket;
+                              });
+            children.resize(width);
+        }
+        beam.clear();
+        for (Node& child : children) {
+            const uint8_t choice = static_cast<uint8_t>(child.bucket >> 54);
+            arena.push_back({child.arenaIndex, choice});
+            child.arenaIndex = static_cast<int32_t>(arena.size() - 1);
+            child.bucket &= stateBits;
+            beam.push_back(child);
+        }
+        result.lastFrameReached = static_cast<int>(frame);
+        if (settings.verbose && !beam.empty()) {
+            const Node& b = beam.front();
+            std::fprintf(stderr, "frame %lld beam %zu cost %.0f p1 %.1f,%.1f p2 %.1f,%.1f scroll %.1f\n",
+                         static_cast<long long>(frame), beam.size(), b.cost, b.snapshot.player1.x,
+                         b.snapshot.player1.y, b.snapshot.player2.x, b.snapshot.player2.y,
+                         b.snapshot.stage.scroll);
+        }
+    }
+    if (result.narrowestStates == std::numeric_limits<int>::max()) result.narrowestStates = 0;
+    result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    return result;
+}
