@@ -135,10 +135,10 @@ Canvas DrawJem(const Look& k, int player) {
             ary = 2.2f;
             break;
         case Arms::Up:
-            ax -= static_cast<float>(s) * 1.5f;
-            ay = top + 1.5f - k.armSwing;
-            arx = 2.0f;
-            ary = 3.6f;
+            ax += static_cast<float>(s) * 1.0f;
+            ay = top + 3.5f - k.armSwing;
+            arx = 2.1f;
+            ary = 3.4f;
             break;
         case Arms::Swing:
             ax += static_cast<float>(s) * 0.5f;
@@ -148,7 +148,7 @@ Canvas DrawJem(const Look& k, int player) {
         ShadeEllipse(c, ax, ay, arx, ary, ramp, -0.1f);
     }
 
-    ShadeEllipse(c, k.x, cy, k.rx, k.ry, ramp, 0.05f);
+    ShadeEllipse(c, k.x, cy, k.rx, k.ry, ramp, -0.17f);
     // A soft belly highlight keeps the round shape readable at 0.8 scale.
     if (k.ry >= 6.0f)
         Paint(c, 0, 0, kCell - 1, kCell - 1, [&](int x, int y, Rgb& out) {

@@ -17,7 +17,7 @@ float Unit(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
 
 // The cave wall: irregular stones (a jittered cell pattern) set in dark
 // mortar, dim and low in contrast so tiles and heroes stand out against it.
-void PaintCaveWall(Canvas& c, float brightness, uint32_t seed) {
+void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp = kCaveRamp) {
     const float cell = 44.0f;
     Paint(c, 0, 0, c.w - 1, c.h - 1, [&](int x, int y, Rgb& out) {
         const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
@@ -53,7 +53,7 @@ void PaintCaveWall(Canvas& c, float brightness, uint32_t seed) {
         }
         // Darker toward the ceiling, a faint warm glow from below.
         v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h));
-        out = RampAt(kCaveRamp, v, x, y);
+        out = RampAt(ramp, v, x, y);
         return true;
     });
     // Tiny crystals glinting in the mortar.
@@ -75,8 +75,13 @@ void PaintCaveWall(Canvas& c, float brightness, uint32_t seed) {
 // A row of ground blocks with their tops at y.
 void GroundRow(Canvas& c, int y) {
     Canvas block = DrawGroundBlock();
-    for (int yy = y; yy < c.h; yy += 48)
-        for (int x = 0; x < c.w; x += 48) Blit(c, block, x, yy);
+    for (int x = 0; x < c.w; x += 48) Blit(c, block, x, y);
+    Paint(c, 0, y + 48, c.w - 1, c.h - 1, [&](int px, int py, Rgb& out) {
+        float v = 0.14f - 0.002f * static_cast<float>(py - y - 48) +
+                  static_cast<float>(Hash(px, py, 9) & 255) / 255.0f * 0.1f;
+        out = RampAt(kEarthRamp, v, px, py);
+        return true;
+    });
 }
 
 // Draws a character picture scaled up with its feet on the line groundY.
@@ -147,11 +152,11 @@ Canvas DrawFlame() {
     Paint(fire, 0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& out) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         // The pit below: the tallest flames.
-        if (FlameAt(fx, static_cast<float>(kH - 1 - y), 31, 12.0f, 22.0f, x, y, out)) return true;
+        if (FlameAt(fx, static_cast<float>(kH - 1 - y), 31, 20.0f, 30.0f, x, y, out)) return true;
         // The walls: thin flames, so the edge columns stay playable.
         if (y > 30) {
-            if (FlameAt(fy, fx, 41, 4.0f, 12.0f, x, y, out)) return true;
-            if (FlameAt(fy + 500.0f, static_cast<float>(kW - 1 - x), 51, 4.0f, 12.0f, x, y, out))
+            if (FlameAt(fy, fx, 41, 6.0f, 14.0f, x, y, out)) return true;
+            if (FlameAt(fy + 500.0f, static_cast<float>(kW - 1 - x), 51, 6.0f, 14.0f, x, y, out))
                 return true;
         }
         return false;
@@ -159,7 +164,7 @@ Canvas DrawFlame() {
     Outline(fire, pal::ember0);
     Blit(c, fire, 0, 0);
     // The ceiling's teeth along the top edge: a warning of what comes down.
-    DrawCeilingTeeth(c, 0, kW - 1, 0, 10, 24, 24, 77);
+    DrawCeilingTeeth(c, 0, kW - 1, 0, 8, 26, 32, 77);
     return c;
 }
 
@@ -297,19 +302,23 @@ Canvas DrawEnding() {
     });
     GroundRow(c, 360);
     // The cliff with the cave mouth the heroes came out of.
-    Paint(c, 0, 0, 200, 360, [&](int x, int y, Rgb& out) {
-        float fy = static_cast<float>(y), fx = static_cast<float>(x);
-        float edge = 150.0f + 24.0f * Fractal(fy * 0.02f, 2.0f, 23, 3);
+    Canvas rock(kW, kH);
+    PaintCaveWall(rock, 1.6f, 31, kStoneRamp);
+    Canvas cliff(kW, kH);
+    Paint(cliff, 0, 0, 220, 359, [&](int x, int y, Rgb& out) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float edge = 140.0f + 40.0f * Fractal(fy * 0.015f, 2.0f, 23, 3) + 0.08f * fy;
         if (fx > edge) return false;
-        float ax = (fx - 70.0f) / 52.0f, ay = (fy - 360.0f) / 110.0f;
+        const float ax = (fx - 68.0f) / 50.0f, ay = (fy - 360.0f) / 105.0f;
         if (ax * ax + ay * ay < 1.0f) {
-            out = RampAt(kCaveRamp, 0.1f - 0.1f * ay, x, y);  // the dark mouth
+            out = RampAt(kCaveRamp, 0.05f - 0.25f * ay, x, y);  // the dark mouth
             return true;
         }
-        float v = 0.45f + (Noise(fx * 0.08f, fy * 0.08f, 29) - 0.5f) * 0.4f - 0.3f * (fx / edge);
-        out = RampAt(kStoneRamp, v, x, y);
+        out = fx > edge - 3.0f ? pal::stone0 : rock.Get(x, y);
         return true;
     });
+    Outline(cliff, pal::ink);
+    Blit(c, cliff, 0, 0);
     // Everyone leaps for joy.
     StandCharacter(c, 3, 0, 1, 250, 330, 3);
     StandCharacter(c, 3, 1, 2, 380, 310, 3);

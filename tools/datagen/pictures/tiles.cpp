@@ -44,19 +44,22 @@ Canvas SolidTile() {
 Canvas SpikeTile() {
     Canvas c(kTile, kTile);
     Canvas spikes(kTile, kTile);
-    for (int i = 0; i < 4; ++i) {
-        const float left = static_cast<float>(i * 8) + 0.5f, right = left + 7.0f, mid = left + 3.5f;
-        const float tip = (i % 2 == 0) ? 3.0f : 7.0f, base = 26.0f;
+    // Three broad blades, so they read as spikes even in a glance.
+    for (int i = 0; i < 3; ++i) {
+        const float left = static_cast<float>(i) * 32.0f / 3.0f + 0.5f;
+        const float right = left + 32.0f / 3.0f - 1.0f, mid = (left + right) * 0.5f;
+        const float tip = i == 1 ? 3.0f : 7.0f, base = 27.0f;
         std::vector<Pt> spike{{left, base}, {right, base}, {mid, tip}};
-        Paint(spikes, i * 8, 0, i * 8 + 7, 27, [&](int x, int y, Rgb& out) {
+        Paint(spikes, 0, 0, kTile - 1, 27, [&](int x, int y, Rgb& out) {
             float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
             if (!InPolygon(spike, px, py)) return false;
             float along = (py - tip) / (base - tip);
-            if (along < 0.28f) {
+            if (along < 0.2f) {
                 out = px < mid ? pal::fire0 : pal::ember1;
                 return true;
             }
-            float v = px < mid ? 0.95f - 0.3f * along : 0.42f - 0.2f * along;
+            float v = px < mid ? 0.95f - 0.4f * along : 0.4f - 0.25f * along;
+            if (px >= mid - 1.0f && px < mid) v = 1.0f;
             out = RampAt(kStoneRamp, v, x, y);
             return true;
         });
@@ -111,35 +114,34 @@ Canvas FireTile() {
     return c;
 }
 
-// Deadly 4: a bramble of thorny vines.
+// Deadly 4: a bramble of thick vines bristling with long thorns.
 Canvas ThornTile() {
     Canvas c(kTile, kTile);
     Canvas vines(kTile, kTile);
     struct Vine {
-        float y, amp, freq, phase;
+        float y, amp, phase;
     };
-    const Vine strands[] = {{9, 3.0f, 2.0f, 0.0f}, {19, 4.0f, 1.0f, 1.5f}, {27, 2.5f, 2.0f, 3.0f}};
-    std::vector<Pt> thorns;
-    for (const Vine& v : strands) {
+    const Vine strands[] = {{10, 3.0f, 0.0f}, {24, 3.0f, kPi}};
+    for (const Vine& v : strands)
         for (int x = -2; x <= kTile + 1; ++x) {
-            float fx = static_cast<float>(x);
             // Periodic across the tile so neighbouring brambles join.
-            float y = v.y + v.amp * std::sin(fx / kTile * 2.0f * kPi * v.freq + v.phase);
-            for (int w = -1; w <= 1; ++w) {
+            float y = v.y + v.amp * std::sin(static_cast<float>(x) / kTile * 2.0f * kPi + v.phase);
+            for (int w = -2; w <= 2; ++w) {
                 int py = static_cast<int>(std::floor(y)) + w;
-                vines.Set(x, py, RampAt(kVineRamp, w < 0 ? 0.9f : (w == 0 ? 0.5f : 0.1f), x, py));
+                vines.Set(x, py, RampAt(kVineRamp, 0.85f - 0.2f * static_cast<float>(w + 2), x, py));
             }
-            if ((x + static_cast<int>(v.y)) % 7 == 0 && x >= 1 && x <= kTile - 2)
-                thorns.push_back({fx, y + ((x / 7) % 2 == 0 ? -1.0f : 1.0f)});
         }
-    }
-    // Thorns point away from their vine, pale with red points.
-    for (size_t i = 0; i < thorns.size(); ++i) {
-        const Pt& t = thorns[i];
-        const float dir = (i % 2 == 0) ? -1.0f : 1.0f;
-        std::vector<Pt> spike{{t.x - 2.0f, t.y}, {t.x + 2.0f, t.y}, {t.x + dir * 0.5f, t.y + dir * 5.0f}};
+    // Thorns point up and down from the vines, pale with red points.
+    struct Thorn {
+        float x, y, dir;
+    };
+    const Thorn thorns[] = {{4, 9, -1}, {13, 13, 1}, {21, 9, -1}, {28, 8, 1},
+                            {4, 25, 1}, {12, 20, -1}, {20, 25, 1}, {28, 24, -1}};
+    for (const Thorn& t : thorns) {
+        std::vector<Pt> spike{{t.x - 2.5f, t.y}, {t.x + 2.5f, t.y}, {t.x + 1.0f, t.y + t.dir * 7.0f}};
         FillPolygon(vines, spike, pal::bone);
-        vines.Set(static_cast<int>(t.x + dir * 0.5f), static_cast<int>(t.y + dir * 4.0f), pal::ember1);
+        vines.Set(static_cast<int>(t.x + 1.0f), static_cast<int>(t.y + t.dir * 6.0f), pal::ember1);
+        vines.Set(static_cast<int>(t.x + 1.0f), static_cast<int>(t.y + t.dir * 5.0f), pal::fire0);
     }
     Outline(vines, pal::ink);
     Blit(c, vines, 0, 0);
