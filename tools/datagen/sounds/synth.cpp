@@ -109,16 +109,22 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
   double phase = 0.0, phase2 = 0.37;  // apart, so the pair does not start in step
   double filtered = 0.0;
   double level = 0.0, levelAtGate = 0.0;
+  // The decay falls towards the sustain level by a constant factor a frame.
+  const double decayStep = std::exp(-1.0 / (rate * std::max(1e-4f, in.decay)));
+  double decaying = 1.0;
+  // Pitch moves slowly (vibrato, slides), so it is worked out every few
+  // frames rather than at each one.
+  constexpr int64_t kControlFrames = 16;
+  double dt = 0.0, dt2 = 0.0;
   for (int64_t i = 0; i < total; ++i) {
-    const double t = static_cast<double>(i) / rate;
     // Envelope: a straight attack from silence, a decay towards the
     // sustain level, and a release that ends exactly at zero.
     if (i < gateFrames) {
       if (i < attackFrames) {
         level = static_cast<double>(i) / static_cast<double>(attackFrames);
       } else {
-        double since = static_cast<double>(i - attackFrames) / rate;
-        level = in.sustain + (1.0 - in.sustain) * std::exp(-since / std::max(1e-4f, in.decay));
+        level = in.sustain + (1.0 - in.sustain) * decaying;
+        decaying *= decayStep;
       }
       levelAtGate = level;
     } else {
@@ -126,20 +132,23 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
       level = levelAtGate * left * left;
     }
 
-    double semitones = 0.0;
-    if (in.vibratoDepth > 0.0f && t > in.vibratoDelay) {
-      double fadeIn = std::min(1.0, (t - in.vibratoDelay) / 0.3);
-      semitones += in.vibratoDepth * fadeIn * std::sin(kTwoPi * in.vibratoRate * (t - in.vibratoDelay));
+    if (i % kControlFrames == 0) {
+      const double t = static_cast<double>(i) / rate;
+      double semitones = 0.0;
+      if (in.vibratoDepth > 0.0f && t > in.vibratoDelay) {
+        double fadeIn = std::min(1.0, (t - in.vibratoDelay) / 0.3);
+        semitones += in.vibratoDepth * fadeIn * std::sin(kTwoPi * in.vibratoRate * (t - in.vibratoDelay));
+      }
+      if (in.slideTime > 0.0f && t < in.slideTime) {
+        double left = 1.0 - t / in.slideTime;
+        semitones -= in.slideFrom * left * left;
+      }
+      const double hz = semitones != 0.0 ? baseHz * std::exp2(semitones / 12.0) : baseHz;
+      dt = std::min(0.5, hz / rate);
+      dt2 = std::min(0.5, hz * detune / rate);
     }
-    if (in.slideTime > 0.0f && t < in.slideTime) {
-      double left = 1.0 - t / in.slideTime;
-      semitones -= in.slideFrom * left * left;
-    }
-    const double hz = baseHz * std::exp2(semitones / 12.0);
-    const double dt = std::min(0.5, hz / rate);
     double value = Oscillator(in.wave, phase, dt, in.duty);
     if (in.detuneCents != 0.0f) {
-      const double dt2 = std::min(0.5, hz * detune / rate);
       value = 0.5 * (value + Oscillator(in.wave, phase2, dt2, in.duty));
       phase2 += dt2;
       if (phase2 >= 1.0) phase2 -= 1.0;
