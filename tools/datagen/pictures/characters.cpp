@@ -335,10 +335,16 @@ void DrawCeilingTeeth(Canvas& c, int x0, int x1, int bandTop, int bandBottom, in
     // The rock band: the ceiling's own brown, with darker cracks and strata
     // that deepen toward its underside.
     Paint(layer, x0, bandTop, x1, bandBottom, [&](int x, int y, Rgb& out) {
-        float depth = static_cast<float>(y - bandTop) / static_cast<float>(std::max(1, bandBottom - bandTop));
-        float v = 0.42f - 0.12f * depth + (Grain(x, y, seed) - 0.5f) * 0.18f;
-        if (((y - bandTop) % 11 == 7) && Grain(x / 3, y, seed + 1) < 0.7f) v -= 0.14f;  // strata
-        if (y == bandBottom) v = 0.18f;
+        const int fromBottom = bandBottom - y;
+        // The upper part is the plain brown of the ceiling's body, so the
+        // band joins it without a seam; cracks show only near the underside.
+        if (fromBottom > 9) {
+            out = (Grain(x, y, seed) > 0.93f) ? pal::earth1 : pal::earth2;
+            return true;
+        }
+        float v = 0.36f - 0.025f * static_cast<float>(9 - fromBottom) + (Grain(x, y, seed) - 0.5f) * 0.16f;
+        if (fromBottom == 6 && Grain(x / 4, y, seed + 1) < 0.6f) v -= 0.15f;  // a crack line
+        if (fromBottom == 0) v = 0.12f;
         out = RampAt(kEarthRamp, v, x, y);
         return true;
     });
@@ -373,7 +379,7 @@ void DrawCeilingTeeth(Canvas& c, int x0, int x1, int bandTop, int bandBottom, in
 
 Canvas DrawCeilingBlock() {
     Canvas c(kCell, kCell);
-    DrawCeilingTeeth(c, 0, kCell - 1, 0, 33, 13, 12, 52);
+    DrawCeilingTeeth(c, 0, kCell - 1, 0, 29, 17, 12, 52);
     return c;
 }
 

@@ -284,12 +284,12 @@ Canvas DrawEnding() {
         int x = static_cast<int>(h % kW), y = static_cast<int>((h >> 10) % 140);
         c.Set(x, y, i % 5 == 0 ? pal::teal4 : pal::white);
     }
-    // The rising sun.
-    Paint(c, 380, horizon - 70, 560, horizon, [&](int x, int y, Rgb& out) {
-        float dx = static_cast<float>(x) - 470.0f, dy = static_cast<float>(y) - static_cast<float>(horizon);
+    // The rising sun, just over the hills.
+    Paint(c, 400, 200, 540, 300, [&](int x, int y, Rgb& out) {
+        float dx = static_cast<float>(x) - 470.0f, dy = static_cast<float>(y) - 268.0f;
         float d = std::sqrt(dx * dx + dy * dy);
-        if (d > 64.0f) return false;
-        out = d > 58.0f ? pal::fire1 : (d > 48.0f ? pal::fire2 : pal::fire3);
+        if (d > 44.0f) return false;
+        out = d > 40.0f ? pal::fire1 : (d > 32.0f ? pal::fire2 : pal::fire3);
         return true;
     });
     // Far hills.
