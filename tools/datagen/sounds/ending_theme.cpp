@@ -7,7 +7,7 @@ namespace {
 
 constexpr int64_t kBarFrames = 88200;  // a 4/4 bar at 120 BPM
 constexpr int64_t kBars = 17;          // the last one is the held chord
-constexpr double kTailSeconds = 2.6;
+constexpr double kTailSeconds = 1.4;
 
 Instrument Lead() {
   Instrument i;
@@ -96,6 +96,6 @@ Track EndingTheme() {
   ApplyDelay(mix, kBarFrames * 3 / 16, 0.3f, 0.45f, 3500.0f);
 
   Track track = TakeFrames(mix, frames);
-  FadeOutEnd(track, kSampleRate / 2);
+  FadeOutEnd(track, kSampleRate * 3 / 5);
   return track;
 }

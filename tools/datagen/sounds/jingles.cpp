@@ -77,6 +77,7 @@ Track SquishSound() {
   track.right.assign(static_cast<size_t>(frames), 0.0f);
   double thudPhase = 0.0;
   double low = 0.0, band = 0.0;  // state-variable filter
+  double crunchLow = 0.0;
   for (int64_t i = 0; i < frames; ++i) {
     const double t = static_cast<double>(i) / kSampleRate;
     const double attack = std::min(1.0, t / 0.003);
@@ -95,7 +96,13 @@ Track SquishSound() {
     const double wobble = 0.6 + 0.4 * std::sin(kTwoPi * (28.0 - 20.0 * t) * t);
     const double squelch = band * 0.5 * std::exp(-t / 0.14) * wobble;
 
-    double value = attack * (0.9 * thud + squelch);
+    // Crunch: sparse clicks, thick at first and thinning out, like
+    // something giving way under the weight.
+    double crunch = 0.0;
+    if (t < 0.25 && std::fabs(NextNoise()) > 0.985 + 0.06 * t) crunch = NextNoise();
+    crunchLow += 0.35 * (crunch - crunchLow);
+
+    double value = attack * (0.9 * thud + squelch + 1.6 * crunchLow * std::exp(-t / 0.08));
     const int64_t toEnd = frames - i;
     if (toEnd < 2205) value *= static_cast<double>(toEnd) / 2205.0;
     // A touch wider on one side than the other, like a splat.

@@ -16,8 +16,8 @@
 
 namespace {
 
-constexpr double kMusicLoudnessDb = -17.0;
-constexpr double kEffectLoudnessDb = -19.0;
+constexpr double kMusicLoudnessDb = -18.0;
+constexpr double kEffectLoudnessDb = -20.0;
 constexpr double kCeilingDb = -1.0;
 constexpr float kVorbisQuality = 0.4f;
 constexpr int kMp3Kbps = 128;
