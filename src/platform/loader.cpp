@@ -1,6 +1,8 @@
 // Background loading: one worker thread that runs load jobs in the order
 // they were submitted. The game's thread only submits and counts; the jobs
 // write into fixed handle tables, so nothing moves under them.
+#include <SDL.h>
+
 #include <condition_variable>
 #include <cstdio>
 #include <deque>
@@ -40,7 +42,11 @@ void WorkerMain() {
     std::unique_lock lock(loaderMutex);
     for (;;) {
         workArrived.wait(lock, [] { return stopWorker || (!manualMode && !queuedJobs.empty()); });
-        if (stopWorker) return;
+        if (stopWorker) {
+            // SDL keeps error texts per thread and frees them only on request.
+            SDL_TLSCleanup();
+            return;
+        }
         std::function<void()> job = std::move(queuedJobs.front());
         queuedJobs.pop_front();
         ++runningJobs;
