@@ -5,7 +5,32 @@
 // headless one (tests and tools) that draws into the same 640 x 480 software
 // back buffer with the same drawing code, so both give the same pixels.
 //
-// Handles are signed 32-bit numbers; -1 means none or failure.
+// Handles are signed 32-bit numbers; -1 means none or failure. Drawing with
+// -1, a failed picture or one still loading draws nothing.
+//
+// Pixel conventions (all drawing is clipped to the screen, integer maths):
+// - PaintBox covers [x1, x2) x [y1, y2); a box with x2 <= x1 or y2 <= y1
+//   draws nothing (corners are never swapped). An outline is the edge
+//   pixels of that same box, each painted once.
+// - BlitImage puts the picture's top-left pixel at (x, y).
+// - BlitImageCentred samples the nearest picture pixel: screen pixel
+//   (px, py) is taken at its centre (px + 0.5, py + 0.5), turned back about
+//   (x, y), divided by the scale and moved to the picture centre
+//   (w / 2, h / 2); the picture pixel (floor(u), floor(v)) is drawn if it
+//   exists (mirroring: column w - 1 - floor(u)). Scale 1, angle 0, even
+//   sizes: top-left at (x - w / 2, y - h / 2). Scale 0.8, 48 x 48: pixels
+//   x - 19 .. x + 18 and y - 19 .. y + 18. Odd sizes lean half a pixel to
+//   the top-left. The turn is clockwise on screen (y down).
+// - Blending mode 1 mixes every channel as (src * a + dst * (255 - a) + 127)
+//   / 255 for boxes, pictures and text; amount 128 of 128 grey over black
+//   gives 64. ClearBackBuffer and the debug text ignore blending.
+// - Text at (x, y): the first glyph's advance box starts at column x and the
+//   top of the face's tallest glyphs is row y. The 16-pixel default font
+//   keeps every glyph in rows y .. y + 15 (the baseline under row y + 14),
+//   the 20-pixel font in rows y .. y + 18. Texts are not antialiased.
+// - The debug text starts at (0, 0), one line per 16 rows, white with a
+//   black one-pixel edge, and is drawn only on the frame shown by
+//   PresentFrame (the back buffer keeps the game's drawing).
 #pragma once
 
 #include <cstdint>
@@ -41,7 +66,11 @@ int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled);
 int SetBlending(int mode, int amount);   // 0 opaque; 1 alpha amount/255
 
 // ---- Text ------------------------------------------------------------------
-// Texts are UTF-8. The default font is 16 pixels high.
+// Texts are UTF-8. The default font is 16 pixels high. Every font is the
+// DotGothic16 face ("data/font/DotGothic16-Regular.ttf"); a font made by
+// CreateFontToHandle has the size asked for (0 or less: 16) and ignores the
+// other settings. Font -1 is the default font. Without the face file no
+// text is drawn (one warning).
 int PrintText(int x, int y, const char* text, Colour colour, Colour edgeColour);
 int PrintFormatted(int x, int y, Colour colour, const char* format, ...)
     __attribute__((format(printf, 4, 5)));
@@ -52,8 +81,14 @@ int PrintFormattedWithFont(int x, int y, Colour colour, int font,
     __attribute__((format(printf, 5, 6)));
 
 // ---- Images ----------------------------------------------------------------
-int SetColourKey(int r, int g, int b);  // applies to images loaded after it
-int LoadImageFile(const char* path, int flags);
+// BMP pictures. The colour key (black until set) applies to pictures
+// loaded after it. A missing file writes one warning line on stderr.
+int SetColourKey(int r, int g, int b);
+int LoadImageFile(const char* path, int flags);      // picture, or -1
+// Cells row by row, left to right, into handles[0 .. total - 1]; 0, or -1
+// (with every handle -1) when the picture cannot be read or cut. While
+// background loading is on both return at once, and a failure shows only
+// as a handle that never draws.
 int LoadImageCells(const char* path, int total, int columns, int rows,
                    int width, int height, int* handles, int flags);
 
@@ -70,7 +105,8 @@ int HaltSound(int sound);
 // ---- Background loading ----------------------------------------------------
 int SetBackgroundLoading(int on);
 int PendingLoadCount();
-int IsStillLoading(int handle);   // nonzero while loading
+// 1 while loading, 0 once done (also after a failure), -1 for no handle.
+int IsStillLoading(int handle);
 
 // ---- Keyboard and clock ----------------------------------------------------
 // keys[k] is 1 while the key with set-1 scan code k is down (A 30, SPACE 57).
@@ -80,7 +116,8 @@ void SleepMs(int ms);             // the operating system's sleep
 
 // ---- Files -----------------------------------------------------------------
 int FileRead_open(const char* path, int flags);
-int FileRead_read(void* buffer, int size, int file);  // -1 on failure
+// 0 when all `size` bytes were read; -1 for a bad handle or a short read.
+int FileRead_read(void* buffer, int size, int file);
 int CloseKitFile(int file);
 int64_t FileRead_size(int file);  // bytes in the file, or -1
 
