@@ -123,6 +123,9 @@ int CellIndexOf(float pixel) {
 // play it out. Returns true when every way of steering ends badly.
 constexpr float kViewDepth = 480.0f;
 constexpr int kLookAheadFrames = 240;
+// The look ahead leaves out the last pixel of a landing; a little margin
+// keeps it on the safe side.
+constexpr float kDepthMargin = 4.0f;
 
 bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float scrollLimit) {
     const float hw = static_cast<float>(c.hitWidth) * 0.5f;
@@ -137,13 +140,14 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
         const float edge = steer > 0.0f ? x + steer + hw : x + steer - hw;
         if (steer != 0.0f && !IsSolid(CellAt(edge, y - hh)) && !IsSolid(CellAt(edge, y + hh)))
             x += steer;
+        // The game measures the depth against the scroll of the frame before.
+        if (y - s > kViewDepth - kDepthMargin) return true;
         s = std::min(s + 0.5f, scrollLimit);
-        if (y - s > kViewDepth) return true;
         for (float px : {x - hw, x + hw}) {
             for (float py : {y + hh + 1.0f, y}) {
-                const int32_t v = CellAt(px, py);
-                if (v == kTileGoal) return false;
-                if (IsDeadly(v)) return true;
+                // A goal does not end the fall: a character that drops
+                // through one out of the view is crushed all the same.
+                if (IsDeadly(CellAt(px, py))) return true;
             }
         }
         if (vy > 0.0f &&
@@ -154,7 +158,6 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
 }
 
 bool FallEndsBadly(const Character& c, float scroll, float scrollLimit) {
-    if (c.atGoal) return false;
     if (c.jumpsLeft > 0 && c.vy >= 0.0f) return false;   // standing
     for (float steer : {0.0f, -5.0f, 5.0f})
         if (!SteeredFallEndsBadly(c, steer, scroll, scrollLimit)) return false;
@@ -164,8 +167,7 @@ bool FallEndsBadly(const Character& c, float scroll, float scrollLimit) {
 constexpr double kBadFallCost = 1e6;
 
 double CharacterCost(const Character& c, const DistanceMap& map, float scroll, float scrollLimit) {
-    if (c.atGoal) return 0.0;
-    const int d = map.At(CellIndexOf(c.x), CellIndexOf(c.y));
+    const int d = c.atGoal ? 0 : map.At(CellIndexOf(c.x), CellIndexOf(c.y));
     double cost = d >= kUnreachable ? kUnreachableCost : d * static_cast<double>(kCellSize);
     if (FallEndsBadly(c, scroll, scrollLimit)) cost += kBadFallCost;
     return cost;
@@ -412,10 +414,12 @@ SearchResult Search(const SearchSettings& settings) {
         }
         result.lastFrameReached = static_cast<int>(frame);
         if (settings.verbose && !beam.empty()) {
-            const Node& b = beam.front();
-            std::fprintf(stderr, "frame %lld beam %zu cost %.0f p1 %.1f,%.1f p2 %.1f,%.1f scroll %.1f\n",
+            const Node& b = *std::min_element(beam.begin(), beam.end(),
+                                              [](const Node& l, const Node& r) { return l.cost < r.cost; });
+            std::fprintf(stderr, "frame %lld beam %zu cost %.0f p1 %.1f,%.1f vy %.1f p2 %.1f,%.1f vy %.1f scroll %.1f\n",
                          static_cast<long long>(frame), beam.size(), b.cost, b.snapshot.player1.x,
-                         b.snapshot.player1.y, b.snapshot.player2.x, b.snapshot.player2.y,
+                         b.snapshot.player1.y, b.snapshot.player1.vy, b.snapshot.player2.x,
+                         b.snapshot.player2.y, b.snapshot.player2.vy,
                          b.snapshot.stage.scroll);
         }
     }
