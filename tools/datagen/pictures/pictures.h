@@ -57,7 +57,7 @@ inline constexpr Rgb slime0{44, 18, 64}, slime1{82, 36, 116}, slime2{128, 62, 16
 // Acid and bramble.
 inline constexpr Rgb acid0{34, 68, 26}, acid1{70, 130, 30}, acid2{132, 198, 48},
     acid3{204, 242, 112};
-inline constexpr Rgb vine0{30, 36, 24}, vine1{56, 74, 36}, vine2{92, 114, 52};
+inline constexpr Rgb vine0{28, 44, 26}, vine1{52, 86, 40}, vine2{96, 132, 56};
 inline constexpr Rgb bone{226, 214, 190};
 // The sky outside the cave.
 inline constexpr Rgb sky0{38, 28, 78}, sky1{84, 48, 120}, sky2{158, 70, 128},

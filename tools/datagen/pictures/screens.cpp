@@ -51,8 +51,9 @@ void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp 
             if (edge < 4.5f) v -= 0.06f;                      // rounded rims
             v += (Noise(px * 0.15f, py * 0.15f, seed + 5) - 0.5f) * 0.12f;
         }
-        // Darker toward the ceiling, a faint warm glow from below.
-        v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h));
+        // Darker toward the ceiling and into the corners.
+        const float ex = px / static_cast<float>(c.w) - 0.5f, ey = py / static_cast<float>(c.h) - 0.55f;
+        v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h)) - 0.35f * (ex * ex + ey * ey);
         out = RampAt(ramp, v, x, y);
         return true;
     });

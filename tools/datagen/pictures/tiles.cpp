@@ -1,6 +1,7 @@
 // The map's seven tiles and the purple slime.
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "pictures.h"
 
@@ -114,37 +115,36 @@ Canvas FireTile() {
     return c;
 }
 
-// Deadly 4: a bramble of thick vines bristling with long thorns.
+// Deadly 4: a thorn bush, a tangle of vines with long thorns all round.
 Canvas ThornTile() {
     Canvas c(kTile, kTile);
-    Canvas vines(kTile, kTile);
-    struct Vine {
-        float y, amp, phase;
-    };
-    const Vine strands[] = {{10, 3.0f, 0.0f}, {24, 3.0f, kPi}};
-    for (const Vine& v : strands)
-        for (int x = -2; x <= kTile + 1; ++x) {
-            // Periodic across the tile so neighbouring brambles join.
-            float y = v.y + v.amp * std::sin(static_cast<float>(x) / kTile * 2.0f * kPi + v.phase);
-            for (int w = -2; w <= 2; ++w) {
-                int py = static_cast<int>(std::floor(y)) + w;
-                vines.Set(x, py, RampAt(kVineRamp, 0.85f - 0.2f * static_cast<float>(w + 2), x, py));
-            }
-        }
-    // Thorns point up and down from the vines, pale with red points.
-    struct Thorn {
-        float x, y, dir;
-    };
-    const Thorn thorns[] = {{4, 9, -1}, {13, 13, 1}, {21, 9, -1}, {28, 8, 1},
-                            {4, 25, 1}, {12, 20, -1}, {20, 25, 1}, {28, 24, -1}};
-    for (const Thorn& t : thorns) {
-        std::vector<Pt> spike{{t.x - 2.5f, t.y}, {t.x + 2.5f, t.y}, {t.x + 1.0f, t.y + t.dir * 7.0f}};
-        FillPolygon(vines, spike, pal::bone);
-        vines.Set(static_cast<int>(t.x + 1.0f), static_cast<int>(t.y + t.dir * 6.0f), pal::ember1);
-        vines.Set(static_cast<int>(t.x + 1.0f), static_cast<int>(t.y + t.dir * 5.0f), pal::fire0);
+    Canvas bush(kTile, kTile);
+    const float cx = 16.0f, cy = 18.0f;
+    // Thorns first, radiating from the middle; the bush then covers their roots.
+    for (int i = 0; i < 11; ++i) {
+        const float a = static_cast<float>(i) / 11.0f * 2.0f * kPi + 0.3f;
+        const Pt dir{std::cos(a), std::sin(a)};
+        const Pt across{-dir.y, dir.x};
+        const float r0 = 7.0f, r1 = (i % 2 == 0) ? 15.5f : 14.0f;
+        const Pt base{cx + dir.x * r0, cy + dir.y * r0};
+        const Pt tip{cx + dir.x * r1, std::min(31.0f, cy + dir.y * r1)};
+        FillPolygon(bush, {{base.x - across.x * 2.2f, base.y - across.y * 2.2f}, base, tip}, pal::bone);
+        FillPolygon(bush, {base, {base.x + across.x * 2.2f, base.y + across.y * 2.2f}, tip}, pal::stone3);
+        bush.Set(static_cast<int>(tip.x - dir.x * 1.2f), static_cast<int>(tip.y - dir.y * 1.2f), pal::ember1);
     }
-    Outline(vines, pal::ink);
-    Blit(c, vines, 0, 0);
+    // The tangle: interlaced vines, lit from the upper left.
+    Paint(bush, 0, 0, kTile - 1, kTile - 1, [&](int x, int y, Rgb& out) {
+        const float dx = (static_cast<float>(x) + 0.5f - cx) / 9.0f;
+        const float dy = (static_cast<float>(y) + 0.5f - cy) / 8.5f;
+        if (dx * dx + dy * dy > 1.0f) return false;
+        const float weave = std::sin(static_cast<float>(x + y) * 0.9f) * std::sin(static_cast<float>(x - y) * 0.7f);
+        float v = 0.55f - 0.35f * dx - 0.35f * dy + 0.35f * weave;
+        if (weave < -0.55f) v = 0.0f;  // gaps between the vines
+        out = RampAt(kVineRamp, v, x, y);
+        return true;
+    });
+    Outline(bush, pal::ink);
+    Blit(c, bush, 0, 0);
     return c;
 }
 
