@@ -1,0 +1,118 @@
+// One full stage-like frame on the software renderer: the back picture,
+// 320 keyed tiles, two characters, a blended box and a few lines of text.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/headless.h"
+#include "platform/internal/core.h"
+#include "platform/platform.h"
+
+namespace {
+
+// Writes a 24-bit BMP of width x height with a green (key) border pixel
+// pattern, so that keyed drawing has pixels to skip.
+std::string WritePicture(const char* name, int width, int height) {
+    std::string path = std::string("/tmp/morvisk_bench_") + name;
+    const int rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> file(54 + size_t(rowBytes) * size_t(height), 0);
+    auto put32 = [&](size_t at, uint32_t v) {
+        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
+    };
+    file[0] = 'B';
+    file[1] = 'M';
+    put32(2, uint32_t(file.size()));
+    put32(10, 54);
+    put32(14, 40);
+    put32(18, uint32_t(width));
+    put32(22, uint32_t(height));
+    file[26] = 1;
+    file[28] = 24;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            uint8_t* p = file.data() + 54 + size_t(y) * size_t(rowBytes) + size_t(x) * 3;
+            bool key = (x + y) % 5 == 0;
+            p[0] = key ? 0 : uint8_t(x * 7);
+            p[1] = key ? 255 : uint8_t(y * 3);
+            p[2] = key ? 0 : uint8_t(x ^ y);
+        }
+    }
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
+                                                std::streamsize(file.size()));
+    return path;
+}
+
+// The font of the game folder, whichever of the usual places it is in.
+void FindFont() {
+    for (const char* path : {"data/font/DotGothic16-Regular.ttf", "../game/data/font/DotGothic16-Regular.ttf",
+                             "game/data/font/DotGothic16-Regular.ttf"}) {
+        if (std::ifstream(path)) {
+            TextSetFontFile(path);
+            return;
+        }
+    }
+}
+
+struct Scene {
+    int back = -1;
+    int tiles[8] = {};
+    int characters[4] = {};
+    int font20 = -1;
+};
+
+Scene LoadScene() {
+    PlatformResetForTests();
+    HeadlessSelect();
+    StartPlatform();
+    FindFont();
+    SetColourKey(0, 255, 0);
+    Scene scene;
+    scene.back = LoadImageFile(WritePicture("back.bmp", 640, 480).c_str(), 0);
+    LoadImageCells(WritePicture("map.bmp", 256, 32).c_str(), 8, 8, 1, 32, 32, scene.tiles, 0);
+    LoadImageCells(WritePicture("jem.bmp", 192, 48).c_str(), 4, 4, 1, 48, 48, scene.characters, 0);
+    scene.font20 = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1);
+    return scene;
+}
+
+void BM_StageFrame(benchmark::State& state) {
+    Scene scene = LoadScene();
+    int frame = 0;
+    for (auto _ : state) {
+        ClearBackBuffer();
+        BlitImage(0, 0, scene.back, 0);
+        const int scroll = frame % 32;
+        for (int column = 0; column < 20; ++column) {
+            for (int row = 0; row < 16; ++row) {
+                BlitImage(32 * column, 32 * row - scroll, scene.tiles[(column + row) % 8], 1);
+            }
+        }
+        BlitImageCentred(200, 240, 0.8, 0.0, scene.characters[frame % 4], 1, 0);
+        BlitImageCentred(260, 240, 0.8, 0.0, scene.characters[(frame + 1) % 4], 1, 0);
+        SetBlending(1, 128);
+        PaintBox(50, 100, 590, 350, 0x808080, 1);
+        SetBlending(0, 0);
+        PrintText(430, 426, "Please press SPACE key!", 0x000000, 0);
+        PrintFormatted(512, 462, 0xffffff, "%s", "Now Loading...");
+        PrintFormattedWithFont(185, 125, 0xffffff, scene.font20, "総プレイ回数:%d回", frame % 100);
+        PresentFrame();
+        benchmark::DoNotOptimize(HeadlessBackBuffer()[frame % (kScreenWidth * kScreenHeight)]);
+        ++frame;
+    }
+    PlatformResetForTests();
+}
+BENCHMARK(BM_StageFrame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+// All benchmark files share one program; a file that brings its own main
+// (BENCHMARK_MAIN) takes precedence over this one.
+__attribute__((weak)) int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
