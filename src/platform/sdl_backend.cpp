@@ -16,6 +16,8 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,11 +148,44 @@ void CloseWindow() {
     SDL_Quit();
 }
 
+bool IsInvisibleDriver(const char* driver) {
+    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+}
+
+// On X11 and Wayland desktops a display is named in the environment; without
+// one, asking SDL would only print the display libraries' own complaints.
+// An explicit SDL_VIDEODRIVER (a console, a test) is left to SDL.
+const char* MissingDisplay() {
+#if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
+    auto named = [](const char* variable) {
+        const char* value = std::getenv(variable);
+        return value != nullptr && value[0] != '\0';
+    };
+    bool x11 = named("DISPLAY");
+    bool wayland = named("WAYLAND_DISPLAY");
+    if (!x11 && !wayland) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    // Only the kinds of display that are named, so a wrong name fails plainly.
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
+#endif
+    return nullptr;
+}
+
 int SdlStart(const char* title) {
     // Our own handlers end the game through the normal shut-down.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    if (const char* why = MissingDisplay()) {
+        std::fprintf(stderr, "morvisk: cannot open a window: %s\n", why);
+        return -1;
+    }
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
         std::fprintf(stderr, "morvisk: cannot open a window: %s\n", SDL_GetError());
+        SDL_Quit();
+        return -1;
+    }
+    // Left to itself SDL falls back to a window that nobody can see.
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        std::fprintf(stderr, "morvisk: cannot open a window: no display found\n");
         SDL_Quit();
         return -1;
     }
