@@ -20,6 +20,14 @@ Instrument Lead() {
   return i;
 }
 
+Instrument Second() {
+  Instrument i = Lead();
+  i.duty = 0.125f;
+  i.gain = 0.12f; i.pan = -0.35f; i.cutoff = 4500.0f;
+  i.send = 0.3f;
+  return i;
+}
+
 Instrument Horn() {
   Instrument i;
   i.wave = Wave::Saw;
@@ -62,6 +70,14 @@ const char* kLead =
     " E6:6 D6:2 B5:8 | C#6:4 D6:4 E6:8 |"
     " F6:4 D6:4 G6:4 E6:4 | F#6:16 | -:12 R:4 |";
 
+// A second voice for the homecoming half, a third or a sixth under the
+// tune, from bar 9.
+const char* kHarmony =
+    "G5:6 F#5:2 D5:4 G5:4 | A5:6 G5:2 E5:8 |"
+    " B5:4 A5:4 F#5:4 D5:4 | D5:6 F#5:2 G5:8 |"
+    " B5:6 B5:2 G5:8 | A5:4 A5:4 C#6:8 |"
+    " D6:4 Bb5:4 E6:4 C6:4 | D6:16 | -:12 R:4 |";
+
 }  // namespace
 
 Track EndingTheme() {
@@ -74,6 +90,7 @@ Track EndingTheme() {
   const auto song = ParseChords(
       "D | G | Bm | A | D | G | Em7 | A7 | G | A | Bm | G | Em | A | Bb:8 C:8 |");
   PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
+  PlayNotes(mix, Second(), ParseMelody(kHarmony, 8 * 16), timeline);
   PlayNotes(mix, Horn(), Pad(chords, 4), timeline);
   std::vector<Note> bass = BassLine(song, "r..r..o.r.r.o.f.", 2);
   Append(bass, ParseMelody("D2:16 | D2:16 |", 15 * 16));

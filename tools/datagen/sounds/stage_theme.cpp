@@ -1,6 +1,7 @@
 // The stage theme, D minor at about 126 BPM: driving and tense, for a
 // ceiling that keeps coming down. Its hook (D D A D F E D) is the game's
 // tune: the title theme and the ending sing it in other moods.
+#include <iterator>
 #include <string>
 
 #include "score.h"
@@ -8,7 +9,7 @@
 
 namespace {
 
-constexpr int64_t kBodyBars = 24;
+constexpr int64_t kBodyBars = 32;
 constexpr double kTailSeconds = 4.0;
 
 Instrument Lead() {
@@ -19,6 +20,14 @@ Instrument Lead() {
   i.gain = 0.2f; i.pan = 0.08f; i.cutoff = 6500.0f;
   i.vibratoDepth = 0.14f; i.vibratoRate = 6.0f; i.vibratoDelay = 0.16f;
   i.send = 0.22f; i.staccato = 0.9f;
+  return i;
+}
+
+Instrument Harmony() {
+  Instrument i = Lead();
+  i.duty = 0.125f;
+  i.gain = 0.13f; i.pan = -0.3f; i.cutoff = 4500.0f;
+  i.vibratoDepth = 0.1f; i.send = 0.3f;
   return i;
 }
 
@@ -78,8 +87,8 @@ const char* kIntroDrums[] = {
     " ....S.......S... | s.s.s.s.ssssSSSS |",
 };
 
-// ---- The body: A (the hook), B (climbing), C (the lament over a falling
-// bass), then back to A. -----------------------------------------------------
+// ---- The body: A (the hook), B (climbing), A again with a second voice,
+// then C (a lament over a falling bass) that builds back into A. ----------
 const char* kChordsA = "Dm | Bb | C | Dm | Dm | Bb | Gm | A |";
 const char* kChordsB = "Gm | Dm | Bb | A | Gm | Dm | Bb:8 C:8 | A7 |";
 const char* kChordsC = "Dm | A/C# | Dm/C | G/B | Gm/Bb | Dm/A | E/G# | A |";
@@ -89,6 +98,12 @@ const char* kLeadA =
     " G5:4 E5:2 C5:2 E5:2 G5:2 A5:2 G5:2 | F5:6 E5:2 D5:8 |"
     " D5:3 D5:1 A4:2 D5:2 F5:4 E5:2 D5:2 | F5:3 F5:1 D5:2 F5:2 Bb5:4 C6:2 Bb5:2 |"
     " A5:4 G5:2 F5:2 G5:4 Bb5:4 | A5:6 G5:2 F5:2 E5:2 C#5:4 |";
+// The hook's second voice, mostly a third or a sixth under it.
+const char* kHarmonyA =
+    "A4:3 A4:1 F4:2 A4:2 D5:4 C5:2 A4:2 | D5:3 D5:1 Bb4:2 D5:2 F5:4 F5:2 D5:2 |"
+    " E5:4 C5:2 G4:2 C5:2 E5:2 F5:2 E5:2 | D5:6 C#5:2 A4:8 |"
+    " A4:3 A4:1 F4:2 A4:2 D5:4 C5:2 A4:2 | D5:3 D5:1 Bb4:2 D5:2 F5:4 A5:2 F5:2 |"
+    " F5:4 D5:2 D5:2 D5:4 G5:4 | E5:6 E5:2 D5:2 C#5:2 A4:4 |";
 const char* kLeadB =
     "R:2 G5:2 Bb5:2 D6:2 C6:2 Bb5:2 A5:2 G5:2 | A5:6 F5:2 D5:8 |"
     " R:2 F5:2 Bb5:2 D6:2 C6:2 Bb5:2 A5:2 Bb5:2 | C#6:6 A5:2 E5:8 |"
@@ -98,10 +113,27 @@ const char* kLeadC =
     "D6:12 A5:4 | C#6:12 A5:4 | C6:12 A5:4 | B5:12 G5:4 | Bb5:12 G5:4 |"
     " A5:12 F5:4 | G#5:12 E5:4 | A5:8 C#6:4 E6:4 |";
 
-const char* kBodyHats =
-    "h.H.h.H.h.H.h.H.";
-const char* kBodyKicks = "K...K...K...K...";
-const char* kBodySnares = "....S.......S...";
+enum class Section { A, B, ASecond, C };
+constexpr Section kSections[] = {Section::A, Section::B, Section::ASecond, Section::C};
+constexpr int64_t kSectionBars = 8;
+static_assert(kBodyBars == kSectionBars * std::size(kSections));
+
+// One bar of drums: hats, kicks, snares and crashes, by section and bar.
+void DrumBar(Section section, int bar, std::string& hats, std::string& kicks,
+             std::string& snares, std::string& crashes) {
+  const bool last = bar == kSectionBars - 1;
+  crashes += bar == 0 && section != Section::C ? "C..............." : "................";
+  if (section == Section::C) {
+    // Half time for the lament, then a roll that builds back into A.
+    hats += bar >= 6 ? "hhHhhhHhhhHhhhHh" : "h...h...h...h...";
+    kicks += bar >= 6 ? "K...K...K...K..." : "K.......K.....k.";
+    snares += bar == 7 ? "s.s.s.s.ssssSSSS" : bar == 6 ? "....S...s.s.S.s." : "........S.......";
+    return;
+  }
+  hats += section == Section::ASecond ? "hhHhhhHhhhHhhhHo" : "h.H.h.H.h.H.h.H.";
+  kicks += section == Section::B && bar % 2 == 1 ? "K...K...K...K.k." : "K...K...K...K...";
+  snares += last ? "....S.......SsSS" : "....S.......S...";
+}
 
 }  // namespace
 
@@ -133,40 +165,47 @@ Track StageTheme() {
   const int64_t bodyFrames = kStageBarFrames * kBodyBars;
   Mix body(bodyFrames + tail);
   {
-    const auto chordsA = ParseChords(kChordsA, 0);
-    const auto chordsB = ParseChords(kChordsB, 128);
-    const auto chordsC = ParseChords(kChordsC, 256);
-    std::vector<Note> bass = BassLine(chordsA, "r.rrr.rro.oor.rr", 2);
-    Append(bass, BassLine(chordsB, "r.rrr.rro.oor.rr", 2));
-    Append(bass, BassLine(chordsC, "r.r.r.r.r.r.rro.", 2));
-    PlayNotes(body, Bass(), bass, timeline);
-
-    std::vector<Note> arp = Arpeggio(chordsA, "0.1.2.1.3.1.2.1.", 4, 0.7f);
-    Append(arp, Arpeggio(chordsB, "0123432101234321", 4, 0.8f));
-    Append(arp, Arpeggio(chordsC, "0.2.1.3.2.4.3.5.", 4, 0.75f));
-    PlayNotes(body, Arp(), arp, timeline);
-    PlayNotes(body, Pad(), Pad(chordsC, 3, 1.0f), timeline);
-    PlayNotes(body, Pad(), Pad(chordsB, 3, 0.6f), timeline);
-
-    std::vector<Note> lead = ParseMelody(kLeadA, 0);
-    Append(lead, ParseMelody(kLeadB, 128));
-    PlayNotes(body, Lead(), lead, timeline);
-    PlayNotes(body, Siren(), ParseMelody(kLeadC, 256), timeline);
-
+    std::vector<Note> bass, arp, pad, lead, harmony, siren;
     std::string hats, kicks, snares, crashes;
-    for (int bar = 0; bar < kBodyBars; ++bar) {
-      const bool breakdown = bar >= 16;
-      const bool lastOfSection = bar % 8 == 7;
-      hats += breakdown ? (bar >= 22 ? "hhHhhhHhhhHhhhHh" : "h...h...h...h...") : kBodyHats;
-      crashes += (bar == 0 || bar == 8) ? "C..............." : "................";
-      if (breakdown && bar < 22) kicks += "K.......K.....k.";
-      else kicks += kBodyKicks;
-      if (lastOfSection && bar != 23) snares += "....S.......SsSS";
-      else if (bar == 23) snares += "s.s.s.s.ssssSSSS";
-      else if (breakdown && bar < 22) snares += "........S.......";
-      else if (bar == 22) snares += "....S...s.s.S.s.";
-      else snares += kBodySnares;
+    int64_t first = 0;
+    for (Section section : kSections) {
+      switch (section) {
+        case Section::A:
+        case Section::ASecond: {
+          const auto chords = ParseChords(kChordsA, first);
+          Append(bass, BassLine(chords, "r.rrr.rro.oor.rr", 2));
+          Append(arp, section == Section::A ? Arpeggio(chords, "0.1.2.1.3.1.2.1.", 4, 0.7f)
+                                            : Arpeggio(chords, "0123432101234321", 4, 0.75f));
+          Append(lead, ParseMelody(kLeadA, first));
+          if (section == Section::ASecond) Append(harmony, ParseMelody(kHarmonyA, first));
+          break;
+        }
+        case Section::B: {
+          const auto chords = ParseChords(kChordsB, first);
+          Append(bass, BassLine(chords, "r.rrr.rro.oor.rr", 2));
+          Append(arp, Arpeggio(chords, "0123432101234321", 4, 0.8f));
+          Append(pad, Pad(chords, 3, 0.6f));
+          Append(lead, ParseMelody(kLeadB, first));
+          break;
+        }
+        case Section::C: {
+          const auto chords = ParseChords(kChordsC, first);
+          Append(bass, BassLine(chords, "r.r.r.r.r.r.rro.", 2));
+          Append(arp, Arpeggio(chords, "0.2.1.3.2.4.3.5.", 4, 0.75f));
+          Append(pad, Pad(chords, 3, 1.0f));
+          Append(siren, ParseMelody(kLeadC, first));
+          break;
+        }
+      }
+      for (int bar = 0; bar < kSectionBars; ++bar) DrumBar(section, bar, hats, kicks, snares, crashes);
+      first += kSectionBars * 16;
     }
+    PlayNotes(body, Bass(), bass, timeline);
+    PlayNotes(body, Arp(), arp, timeline);
+    PlayNotes(body, Pad(), pad, timeline);
+    PlayNotes(body, Lead(), lead, timeline);
+    PlayNotes(body, Harmony(), harmony, timeline);
+    PlayNotes(body, Siren(), siren, timeline);
     PlayDrumPattern(body, hats, timeline, 0, 0.13f);
     PlayDrumPattern(body, kicks, timeline, 0, 0.55f);
     PlayDrumPattern(body, snares, timeline, 0, 0.38f);
