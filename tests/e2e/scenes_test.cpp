@@ -3,8 +3,11 @@
 // the stage's outcomes, the save record, and what the screens show.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "game_fixture.h"
 #include "platform/headless.h"
+#include "platform/internal/core.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
 #include "shell/main_loop.h"
@@ -249,18 +252,23 @@ TEST_F(Scenes, AMissingMapEndsTheGameAfterShowingTheMessage)
     // was never counted.
     EXPECT_EQ(ReadBytes("save/save.dat").at(0), 1);
     EXPECT_EQ(SavedField(kMiddlePlays), 0);
-    // The level select as drawn, with the message over its top left.
+    // The level select as drawn (the same picture as the pass before), with
+    // the message over it: redrawn here the same way, it must match.
     std::vector<uint32_t> before = ReadShot("before.png"), failed = ReadShot("failed.png");
-    ASSERT_EQ(failed.size(), 640u * 480u);
-    int differing = 0;
-    for (int y = 0; y < 480; y++)
-        for (int x = 0; x < 640; x++)
-            if (PixelAt(before, x, y) != PixelAt(failed, x, y)) {
-                differing++;
-                ASSERT_LT(y, 24);
-                ASSERT_LT(x, 200);
-            }
-    EXPECT_GT(differing, 20);
+    ASSERT_EQ(before.size(), 640u * 480u);
+    PlatformResetForTests();
+    HeadlessSelect();
+    ASSERT_EQ(StartPlatform(), 0);
+    static std::vector<uint32_t> presented;
+    HeadlessSetPresentHook(
+        [](const uint32_t* pixels, void*) { presented.assign(pixels, pixels + 640 * 480); },
+        nullptr);
+    std::copy(before.begin(), before.end(), BackBufferPixels());
+    PrintDebugText("読み込み失敗");
+    PresentFrame();
+    EXPECT_EQ(failed, presented);
+    EXPECT_NE(failed, before);
+    PlatformResetForTests();
 }
 
 TEST_F(Scenes, LoadingShowsDotsThatGrowEveryTenFrames)

@@ -100,12 +100,14 @@ bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error)
 
         ReplayLine entry{lineNumber, 0, false, {}};
         if (!ParseNumber(words[0], kMaxPass, entry.pass))
-            return Fail(error, lineNumber, "pass number expected, got \"" + words[0] +
-                                                     "\" (a whole number from 0 to 2147483647)");
+            return Fail(error, lineNumber,
+                        "pass number expected, got \"" + words[0] +
+                            "\" (a whole number from 0 to 2147483647)");
         if (!script.lines.empty() && entry.pass <= script.lines.back().pass)
-            return Fail(error, lineNumber, "pass " + std::to_string(entry.pass) +
-                                         " does not rise above the previous line's pass " +
-                                         std::to_string(script.lines.back().pass));
+            return Fail(error, lineNumber,
+                        "pass " + std::to_string(entry.pass) +
+                            " does not rise above the previous line's pass " +
+                            std::to_string(script.lines.back().pass));
 
         for (size_t w = 1; w < words.size(); w++) {
             if (words[w] == "quit") {
@@ -117,9 +119,10 @@ bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error)
             }
             int code;
             if (!KeyCodeFromName(words[w], code))
-                return Fail(error, lineNumber, "unknown key \"" + words[w] +
-                                             "\" (A-Z, 0-9, SPACE, RETURN, ESCAPE, LEFT, "
-                                             "RIGHT, UP, DOWN or #0..#255)");
+                return Fail(error, lineNumber,
+                            "unknown key \"" + words[w] +
+                                "\" (A-Z, 0-9, SPACE, RETURN, ESCAPE, LEFT, RIGHT, UP, DOWN "
+                                "or #0..#255)");
             entry.keys.push_back(static_cast<uint8_t>(code));
         }
         script.lines.push_back(entry);
