@@ -28,9 +28,10 @@
 //   top of the face's tallest glyphs is row y. The 16-pixel default font
 //   keeps every glyph in rows y .. y + 15 (the baseline under row y + 14),
 //   the 20-pixel font in rows y .. y + 18. Texts are not antialiased.
-// - The debug text starts at (0, 0), one line per 16 rows, white with a
-//   black one-pixel edge, and is drawn only on the frame shown by
-//   PresentFrame (the back buffer keeps the game's drawing).
+// - The debug text is white with a black one-pixel edge; its glyphs start
+//   at (1, 1), so the edge starts at (0, 0); one line per 16 rows. It is
+//   drawn only on the frame shown by PresentFrame (the back buffer keeps
+//   the game's drawing).
 #pragma once
 
 #include <cstdint>

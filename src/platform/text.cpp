@@ -281,16 +281,18 @@ void DrawDebugText(uint32_t* frame, const std::string& text) {
         std::string part = text.substr(start, end - start);
         const Rendered* rendered = RenderText(kDefaultFontHandle, part.c_str());
         if (rendered && rendered->width > 0) {
-            const int y = line * lineHeight - rendered->top;
+            // The edge is part of the text, so the glyphs start one pixel in.
+            const int x = 1;
+            const int y = 1 + line * lineHeight - rendered->top;
             // The black edge: the ink moved by one pixel in all eight directions.
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
                     if (dx == 0 && dy == 0) continue;
-                    DrawMask(frame, dx, y + dy, rendered->mask.data(), rendered->width, rendered->height,
+                    DrawMask(frame, x + dx, y + dy, rendered->mask.data(), rendered->width, rendered->height,
                              kDebugEdge, kOpaque);
                 }
             }
-            DrawMask(frame, 0, y, rendered->mask.data(), rendered->width, rendered->height, kDebugInk,
+            DrawMask(frame, x, y, rendered->mask.data(), rendered->width, rendered->height, kDebugInk,
                      kOpaque);
         }
         start = end + 1;

@@ -52,7 +52,7 @@ TEST_F(PlatformFrameTest, DebugTextIsOnlyInThePresentedFrame) {
     ClearBackBuffer();
     std::vector<uint32_t> drawn = BackBufferCopy();
 
-    PrintDebugText("読み込み失敗");
+    PrintDebugText("[読み込み失敗]");  // the bracket reaches the top glyph row
     PresentFrame();
     EXPECT_EQ(BackBufferCopy(), drawn);  // the back buffer keeps the game's drawing
     int white = 0, black = 0, changedBelow = 0;
@@ -67,7 +67,14 @@ TEST_F(PlatformFrameTest, DebugTextIsOnlyInThePresentedFrame) {
     EXPECT_GT(white, 50);
     EXPECT_GT(black, white / 2);  // the edge around every stroke
     EXPECT_EQ(changedBelow, 0);   // one line from the top-left
-    EXPECT_EQ(lastPresented[0], 0x0000ffu) << "nothing at the very corner pixel";
+    // The glyphs start one pixel in, so their edge is not cut off.
+    int edgeInTopRow = 0, inkInTopRow = 0;
+    for (int x = 0; x < kScreenWidth; ++x) {
+        edgeInTopRow += lastPresented[size_t(x)] == 0x000000;
+        inkInTopRow += lastPresented[size_t(x)] == 0xffffff;
+    }
+    EXPECT_GT(edgeInTopRow, 0);
+    EXPECT_EQ(inkInTopRow, 0);
 
     ClearDebugText();
     PresentFrame();
