@@ -2,6 +2,7 @@
 // that never leaves a broken file behind.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -200,17 +201,37 @@ TEST_F(Record, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(ReadBytes("save"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
+// Folder permissions do not bind root, so the write runs in a child that
+// gives root up first.
 TEST_F(Record, AnUnwritableFolderChangesNothing)
 {
-    if (geteuid() == 0)
-        GTEST_SKIP() << "folder permissions do not bind root";
     std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
     WriteBytes("save/save.dat", old);
     saveRecord.easyPlays = 4;
-    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec);
-    WriteSaveRecord();
+    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
+                                    fs::perms::group_exec | fs::perms::others_read |
+                                    fs::perms::others_exec);
+    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    constexpr int kCannotDropRoot = 77;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const uid_t nobody = 65534;
+        if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
+            _exit(kCannotDropRoot);
+        WriteSaveRecord();
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
     fs::permissions("save", fs::perms::owner_all);
+    if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDropRoot)
+        GTEST_SKIP() << "cannot give root up here";
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write crashed";
     EXPECT_EQ(ReadBytes("save/save.dat"), old);
+    EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
 }
 
 TEST_F(Record, ALeftoverTemporaryFileIsReplaced)
