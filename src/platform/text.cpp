@@ -5,10 +5,11 @@
 // Every font is DotGothic16: the default font at 16 pixels (the size the
 // face was drawn for, so each of its dots is one screen pixel) and every
 // CreateFontToHandle font at the size asked for. The game's only such font
-// is 20 pixels high; DotGothic16 at 20 keeps the menus in the same dotted
-// style as the rest of the screens and has every kana and kanji the game
-// writes, whereas the smooth Japanese faces Debian offers (Noto Sans CJK,
-// Droid fallback) lose strokes when drawn without antialiasing at that size.
+// is 20 pixels high. DotGothic16 at 20 keeps the menus in the same dotted
+// style as the 16-pixel texts beside them and has every kana and kanji the
+// game writes; a smooth face (Noto Sans CJK draws cleanly at 20 without
+// antialiasing) would mix two styles on one screen and put a 20 MB face
+// file into the game folder for one menu font.
 //
 // Rendered strings are kept as coverage masks, keyed by font and text (the
 // colour is applied when the mask is drawn), because the game draws the same
