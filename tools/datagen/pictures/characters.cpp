@@ -422,10 +422,7 @@ Canvas DrawGroundBlock() {
     return c;
 }
 
-Canvas DrawDecorationBlock() {
-    Canvas c(kCell, kCell);
-    DrawGroundBase(c, 55);
-    // A cluster of glowing crystals grown through the ground.
+Canvas DrawCrystals() {
     Canvas crystals(kCell, kCell);
     struct Shard {
         float x, base, h, w;
@@ -449,10 +446,16 @@ Canvas DrawDecorationBlock() {
         });
     }
     Outline(crystals, pal::ink);
-    Blit(c, crystals, 0, 0);
-    // Sparkles.
-    Pattern(c, 28, 6, {".w.", "wWw", ".w."}, {{'w', pal::teal4}, {'W', pal::white}});
-    Pattern(c, 13, 14, {".w.", "wWw", ".w."}, {{'w', pal::slime5}, {'W', pal::white}});
+    Pattern(crystals, 28, 6, {".w.", "wWw", ".w."}, {{'w', pal::teal4}, {'W', pal::white}});
+    Pattern(crystals, 13, 14, {".w.", "wWw", ".w."}, {{'w', pal::slime5}, {'W', pal::white}});
+    return crystals;
+}
+
+Canvas DrawDecorationBlock() {
+    Canvas c(kCell, kCell);
+    DrawGroundBase(c, 55);
+    // A cluster of glowing crystals grown through the ground.
+    Blit(c, DrawCrystals(), 0, 0);
     return c;
 }
 

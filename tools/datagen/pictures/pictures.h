@@ -147,6 +147,8 @@ Canvas DrawCharacter(int pose, int frame, int player);
 Canvas DrawCeilingBlock();
 Canvas DrawGroundBlock();
 Canvas DrawDecorationBlock();
+// The crystal cluster of the decoration block, on its own (48 × 48).
+Canvas DrawCrystals();
 Canvas DrawSlime(int frame);
 // Down-pointing rock teeth under a brown band, shared by the ceiling block
 // and the flame frame so the danger looks the same everywhere.

@@ -17,7 +17,12 @@ float Unit(uint32_t h) { return static_cast<float>(h & 0xFFFF) / 65535.0f; }
 
 // The cave wall: irregular stones (a jittered cell pattern) set in dark
 // mortar, dim and low in contrast so tiles and heroes stand out against it.
-void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp = kCaveRamp) {
+struct Glow {
+    float x = 0.0f, y = 0.0f, radius = 1.0f, amount = 0.0f;
+};
+
+void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp = kCaveRamp,
+                   Glow glow = {}) {
     const float cell = 44.0f;
     Paint(c, 0, 0, c.w - 1, c.h - 1, [&](int x, int y, Rgb& out) {
         const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
@@ -54,6 +59,9 @@ void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp 
         // Darker toward the ceiling and into the corners.
         const float ex = px / static_cast<float>(c.w) - 0.5f, ey = py / static_cast<float>(c.h) - 0.55f;
         v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h)) - 0.35f * (ex * ex + ey * ey);
+        const float lx = (px - glow.x) / glow.radius, ly = (py - glow.y) / glow.radius;
+        const float near = std::max(0.0f, 1.0f - std::sqrt(lx * lx + ly * ly));
+        v += glow.amount * near * near;
         out = RampAt(ramp, v, x, y);
         return true;
     });
@@ -230,21 +238,41 @@ Canvas DrawLogo() {
     return c;
 }
 
+// A stone knocked loose from the ceiling, with lines that show it falling.
+void FallingStone(Canvas& c, int x, int y, float r) {
+    Canvas stone(c.w, c.h);
+    ShadeEllipse(stone, static_cast<float>(x), static_cast<float>(y), r, r * 0.85f, kEarthRamp, -0.05f);
+    Outline(stone, pal::ink);
+    Blit(c, stone, 0, 0);
+    const int lines[] = {-1, 1};
+    for (int dx : lines) {
+        int lx = x + dx * static_cast<int>(r * 0.6f);
+        for (int yy = y - static_cast<int>(r) - 14; yy < y - static_cast<int>(r) - 3; ++yy)
+            c.Set(lx, yy, pal::cave5);
+    }
+}
+
 Canvas DrawTitle() {
     Canvas c(kW, kH);
-    PaintCaveWall(c, 1.15f, 7);
-    // Light falls from the left onto the scene.
+    // Warm light around the heroes, fading into the dark corners.
+    PaintCaveWall(c, 1.1f, 7, kCaveRamp, {260.0f, 330.0f, 300.0f, 0.22f});
     DrawCeilingTeeth(c, 0, kW - 1, 0, 22, 34, 32, 8);
+    FallingStone(c, 70, 190, 8.0f);
+    FallingStone(c, 540, 250, 6.0f);
+    FallingStone(c, 600, 150, 4.5f);
     GroundRow(c, 400);
-    // Crystals hanging under the teeth.
-    Sparkle(c, 90, 150, pal::teal3, pal::white);
-    Sparkle(c, 560, 180, pal::slime4, pal::white);
-    Sparkle(c, 470, 120, pal::teal3, pal::white);
-    Sparkle(c, 160, 240, pal::slime4, pal::white);
+    // Crystals growing from the ground at both sides.
+    Canvas crystals = DrawCrystals();
+    Blit(c, crystals, -6, 400 - 86, 2);
+    Blit(c, crystals, 540, 400 - 44, 1, true);
+    Sparkle(c, 130, 260, pal::teal3, pal::white);
+    Sparkle(c, 560, 190, pal::slime4, pal::white);
+    Sparkle(c, 470, 150, pal::teal3, pal::white);
+    Sparkle(c, 380, 250, pal::slime4, pal::white);
     // The heroes and the slime.
-    StandCharacter(c, 0, 0, 1, 150, 400, 3);
-    StandCharacter(c, 3, 1, 2, 270, 372, 3);
-    Blit(c, DrawSlime(0), 340, 400 - 128, 2);
+    StandCharacter(c, 0, 0, 1, 170, 400, 3);
+    StandCharacter(c, 3, 1, 2, 285, 372, 3);
+    Blit(c, DrawSlime(0), 350, 400 - 128, 2);
     Sign(c, 424, 422, 629, 463);
     return c;
 }
