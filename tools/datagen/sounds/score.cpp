@@ -212,6 +212,7 @@ void PlayDrumPattern(Mix& mix, const std::string& pattern, const Timeline& timel
                      int64_t firstStep, float velocity) {
   int64_t step = firstStep;
   for (char c : pattern) {
+    if (c == '|') CheckBar(step, firstStep, pattern.substr(0, 60));
     if (c == ' ' || c == '|' || c == '\n') continue;
     const bool accent = std::isupper(static_cast<unsigned char>(c));
     const float v = velocity * (accent ? 1.0f : 0.62f);

@@ -56,7 +56,8 @@ std::vector<Note> Pad(const std::vector<Chord>& chords, int octave,
 
 // Drum pattern characters, one per sixteenth: k kick, s snare, h closed
 // hat, o open hat, c crash, t tom, l low tom, x shaker, . nothing; an
-// upper-case letter is an accent. Spaces and bar lines are ignored.
+// upper-case letter is an accent. Spaces are ignored; bar lines are
+// checked like those of a melody.
 void PlayDrumPattern(Mix& mix, const std::string& pattern,
                      const Timeline& timeline, int64_t firstStep = 0,
                      float velocity = 1.0f);
