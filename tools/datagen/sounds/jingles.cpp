@@ -94,7 +94,7 @@ Track SquishSound() {
     band += f * high;
     low += f * band;
     const double wobble = 0.6 + 0.4 * std::sin(kTwoPi * (28.0 - 20.0 * t) * t);
-    const double squelch = band * 0.5 * std::exp(-t / 0.14) * wobble;
+    const double squelch = band * 1.3 * std::exp(-t / 0.17) * wobble;
 
     // Crunch: sparse clicks, thick at first and thinning out, like
     // something giving way under the weight.
@@ -102,7 +102,7 @@ Track SquishSound() {
     if (t < 0.25 && std::fabs(NextNoise()) > 0.985 + 0.06 * t) crunch = NextNoise();
     crunchLow += 0.35 * (crunch - crunchLow);
 
-    double value = attack * (0.9 * thud + squelch + 1.6 * crunchLow * std::exp(-t / 0.08));
+    double value = attack * (0.7 * thud + squelch + 3.0 * crunchLow * std::exp(-t / 0.08));
     const int64_t toEnd = frames - i;
     if (toEnd < 2205) value *= static_cast<double>(toEnd) / 2205.0;
     // A touch wider on one side than the other, like a splat.
