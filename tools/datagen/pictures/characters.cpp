@@ -26,7 +26,6 @@ struct Look {
     float footBack = 0.0f;   // lift of the left and right foot
     float footFront = 0.0f;
     float footSpread = 5.0f;
-    float footShift = 0.0f;  // feet stride, left foot's x offset (right is mirrored)
     Arms arms = Arms::Down;
     float armSwing = 0.0f;   // -1..1
     Eyes eyes = Eyes::Open;
@@ -117,8 +116,8 @@ Canvas DrawJem(const Look& k, int player) {
     // Feet first, so the body overlaps them.
     const Ramp footRamp{ramp[0], ramp[1], ramp[2]};
     const float fy = kGround - 2.2f;
-    ShadeEllipse(c, k.x - k.footSpread + k.footShift, fy - k.footBack, 3.6f, 2.3f, footRamp);
-    ShadeEllipse(c, k.x + k.footSpread - k.footShift, fy - k.footFront, 3.6f, 2.3f, footRamp);
+    ShadeEllipse(c, k.x - k.footSpread, fy - k.footBack, 3.6f, 2.3f, footRamp);
+    ShadeEllipse(c, k.x + k.footSpread, fy - k.footFront, 3.6f, 2.3f, footRamp);
 
     // Arms.
     const float side = k.rx + 0.5f;
@@ -160,7 +159,7 @@ Canvas DrawJem(const Look& k, int player) {
 
     // Face: eyes sit above the middle, turned the way the body faces.
     const float faceX = k.x + static_cast<float>(k.facing) * 3.0f;
-    const float ery = std::min(3.4f, k.ry * 0.5f), erx = std::min(2.6f, k.rx * 0.3f);
+    const float ery = std::min(3.7f, k.ry * 0.5f), erx = std::min(2.9f, k.rx * 0.3f);
     const float ey = cy - std::min(1.5f, k.ry * 0.25f);
     const float gap = 4.6f;
     DrawEye(c, faceX - gap, ey, erx * (k.facing > 0 ? 0.8f : 1.0f), ery, k);
@@ -206,26 +205,21 @@ Look WalkLook(int frame, int facing) {
     k.x = 24.0f + static_cast<float>(facing) * 0.5f;
     k.mouth = Mouth::Small;
     k.arms = Arms::Swing;
-    // A four-step cycle: stride, pass, other stride, pass.
-    const float stride = 3.0f * static_cast<float>(facing);
+    // A four-step cycle: stride, pass, other stride, pass. The foot on the
+    // side the body faces leads the first stride.
+    const bool leadRight = facing > 0;
     switch (frame) {
     case 0:
-        k.footShift = -stride;
-        k.footFront = 1.5f;
-        k.armSwing = 1.0f;
+    case 2: {
+        k.footSpread = 7.0f;
+        const bool liftRight = (frame == 0) == leadRight;
+        (liftRight ? k.footFront : k.footBack) = 2.0f;
+        k.armSwing = frame == 0 ? 1.0f : -1.0f;
         break;
-    case 1:
-        k.lift = 1.0f;
-        k.footBack = 1.0f;
-        break;
-    case 2:
-        k.footShift = stride;
-        k.footBack = 1.5f;
-        k.armSwing = -1.0f;
-        break;
+    }
     default:
+        k.footSpread = 3.5f;
         k.lift = 1.0f;
-        k.footFront = 1.0f;
         break;
     }
     return k;
