@@ -30,6 +30,15 @@ Instrument MusicBox() {
   return i;
 }
 
+Instrument Bell() {
+  Instrument i;
+  i.wave = Wave::Triangle;
+  i.attack = 0.004f; i.decay = 0.25f; i.sustain = 0.3f; i.release = 0.2f;
+  i.gain = 0.2f; i.pan = -0.2f; i.cutoff = 5000.0f;
+  i.send = 0.35f; i.staccato = 0.9f;
+  return i;
+}
+
 Instrument Bass() {
   Instrument i;
   i.wave = Wave::Triangle;
@@ -61,6 +70,11 @@ const char* kLead =
     " F5:4 E5:2 D5:2 C5:4 A4:4 | D5:6 E5:2 F5:8 |"
     " E5:4 A5:4 C6:4 B5:4 | A5:8 F5:8 | A5:8 E5:8 | G#5:4 E5:4 D5:4 B4:4 |";
 
+// In the second half a bell answers the tune where it holds a note.
+const char* kAnswer =
+    "R:16 | R:2 C5:2 D5:2 E5:2 R:8 | R:16 | R:8 A4:2 Bb4:2 A4:2 F4:2 |"
+    " R:16 | R:8 C5:2 A4:2 F4:2 A4:2 | R:8 B4:2 A4:2 B4:4 | R:16 |";
+
 }  // namespace
 
 Track OpeningTheme() {
@@ -71,6 +85,7 @@ Track OpeningTheme() {
 
   const auto chords = ParseChords(kChords);
   PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
+  PlayNotes(mix, Bell(), ParseMelody(kAnswer, 8 * 16), timeline);
   PlayNotes(mix, MusicBox(), Arpeggio(chords, "0.12.2..0.13.1..", 5, 0.8f), timeline);
   PlayNotes(mix, Bass(), BassLine(chords, "r-------r---o-r-", 2), timeline);
   PlayNotes(mix, Drone(), Pad(chords, 3), timeline);
