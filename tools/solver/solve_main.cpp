@@ -224,8 +224,10 @@ int main(int argc, char** argv) {
     std::fprintf(report, "morvisk-solve: %s, %u x %u cells, level %d\n", o.mapPath.c_str(), tileMap.width,
                 tileMap.height, o.level);
     const SearchResult found = Search(o.search);
-    std::fprintf(report, "searched %.2f s: %lld choices of %d frames, %lld stage frames played, beam %d\n",
-                found.seconds, static_cast<long long>(found.choices), o.search.framesPerChoice,
+    std::fprintf(report,
+                 "searched %.1f s (%.1f s of processor time): %lld choices of %d frames, "
+                 "%lld stage frames played, beam %d\n",
+                found.seconds, found.cpuSeconds, static_cast<long long>(found.choices), o.search.framesPerChoice,
                 static_cast<long long>(found.framesPlayed), o.search.beamWidth);
     if (!found.cleared) {
         std::fprintf(report, "no way found%s; the search reached stage frame %d\n",

@@ -59,6 +59,34 @@ struct DistanceMap {
 bool IsSolid(int32_t v) { return v == kTileSolid; }
 bool IsDeadly(int32_t v) { return v >= kTileDeadlyFirst && v <= kTileDeadlyLast; }
 
+// A copy of the map's cells for the look ahead, which asks for cells many
+// times per state; it finds cells exactly as CellAt does.
+struct CellGrid {
+    int width = 0;
+    int height = 0;
+    std::vector<int32_t> cells;
+
+    void Load() {
+        width = static_cast<int>(tileMap.width);
+        height = static_cast<int>(tileMap.height);
+        cells.assign(static_cast<size_t>(width) * height, -1);
+        for (int r = 0; r < height; ++r)
+            for (int c = 0; c < width; ++c) cells[static_cast<size_t>(r) * width + c] = CellAtIndex(c, r);
+    }
+
+    int32_t At(float x, float y) const {
+        if (!(x > -1e9f && x < 1e9f && y > -1e9f && y < 1e9f)) return -1;
+        const int column = static_cast<int>(x) / kCellSize;
+        const int row = static_cast<int>(y) / kCellSize;
+        if (static_cast<unsigned>(column) >= static_cast<unsigned>(width) ||
+            static_cast<unsigned>(row) >= static_cast<unsigned>(height))
+            return -1;
+        return cells[static_cast<size_t>(row) * width + column];
+    }
+};
+
+CellGrid grid;
+
 DistanceMap BuildDistanceMap() {
     DistanceMap map;
     map.width = static_cast<int>(tileMap.width);
@@ -138,7 +166,7 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
         vy = std::min(vy + 0.2f, 4.0f);
         y += vy;
         const float edge = steer > 0.0f ? x + steer + hw : x + steer - hw;
-        if (steer != 0.0f && !IsSolid(CellAt(edge, y - hh)) && !IsSolid(CellAt(edge, y + hh)))
+        if (steer != 0.0f && !IsSolid(grid.At(edge, y - hh)) && !IsSolid(grid.At(edge, y + hh)))
             x += steer;
         // The game measures the depth against the scroll of the frame before.
         if (y - s > kViewDepth - kDepthMargin) return true;
@@ -147,11 +175,11 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
             for (float py : {y + hh + 1.0f, y}) {
                 // A goal does not end the fall: a character that drops
                 // through one out of the view is crushed all the same.
-                if (IsDeadly(CellAt(px, py))) return true;
+                if (IsDeadly(grid.At(px, py))) return true;
             }
         }
         if (vy > 0.0f &&
-            (IsSolid(CellAt(x - hw, y + hh + 1.0f)) || IsSolid(CellAt(x + hw, y + hh + 1.0f))))
+            (IsSolid(grid.At(x - hw, y + hh + 1.0f)) || IsSolid(grid.At(x + hw, y + hh + 1.0f))))
             return false;
     }
     return false;
@@ -292,6 +320,7 @@ SearchResult Search(const SearchSettings& settings) {
     // what is found.
     const std::clock_t cpuStarted = std::clock();
     SearchResult result;
+    grid.Load();
     const DistanceMap distances = BuildDistanceMap();
     const std::vector<uint8_t> choices = Choices();
     const int framesPerChoice = std::max(2, settings.framesPerChoice);   // SPACE must come up
@@ -425,5 +454,6 @@ SearchResult Search(const SearchSettings& settings) {
     }
     if (result.narrowestStates == std::numeric_limits<int>::max()) result.narrowestStates = 0;
     result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+    result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
     return result;
 }

@@ -43,7 +43,8 @@ int32_t PlayStageFrame(uint8_t input);
 struct SearchResult {
     bool cleared = false;
     std::vector<uint8_t> inputs;   // one per stage frame, up to the clearing one
-    double seconds = 0.0;
+    double seconds = 0.0;          // wall clock
+    double cpuSeconds = 0.0;       // processor time
     int64_t framesPlayed = 0;      // stage frames simulated in all
     int64_t choices = 0;           // choice steps searched
     // The fewest distinct states that were still alive after a choice step,

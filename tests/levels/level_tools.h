@@ -1,0 +1,62 @@
+// Helpers for the level tests: scratch folders, running the game's tools,
+// reading their traces and the save file they leave.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// A fresh folder under the system's temporary folder, removed with all it
+// holds when the object goes.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder&) = delete;
+    ScratchFolder& operator=(const ScratchFolder&) = delete;
+    const std::string& path() const { return path_; }
+    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+struct ToolRun {
+    int status = -1;     // the exit status, or -1 when it did not exit normally
+    std::string output;  // stdout and stderr together
+};
+
+// Runs a program of the game folder with the given arguments inside the
+// folder `workDir`.
+ToolRun RunGameTool(const std::string& tool, const std::vector<std::string>& args,
+                    const std::string& workDir);
+
+std::string ReadWholeFile(const std::string& path);
+void WriteWholeFile(const std::string& path, const std::string& bytes);
+
+// An FMF map of 20 columns, 8-bit cells, from rows of cell values.
+std::string MakeFmf(const std::vector<std::vector<uint8_t>>& rows);
+
+// Makes workDir/data a game data folder: the game's own pictures, music and
+// font, and the given map as data/fmf/easy.fmf (or all three shipped maps
+// when mapBytes is empty).
+void PrepareDataFolder(const std::string& workDir, const std::string& mapBytes);
+
+// The scene column of every line of a morvisk-replay trace, in order, and
+// the stage outcome column ("-" when the stage did not run).
+struct TraceLine {
+    int scene;
+    std::string outcome;
+};
+std::vector<TraceLine> ReadTrace(const std::string& path);
+
+// True when the scenes of the trace go through Playing, then Ending, then
+// Title, in that order; the outcome of the last Playing line must be a clear.
+bool TraceClearsTheStage(const std::vector<TraceLine>& trace, std::string& why);
+
+// The 40-byte save record's fields as the game writes them.
+struct SavedRecord {
+    uint8_t openingSeen = 0;
+    int32_t counts[3][3] = {};   // [difficulty][plays, clears, first clear]
+};
+bool ReadSavedRecord(const std::string& path, SavedRecord& record);
