@@ -14,7 +14,7 @@ constexpr int kCell = 48;
 // bottom is one pixel above the ground: feet end just below the centre row.
 constexpr float kGround = 26.0f;
 
-enum class Eyes { Open, Blink, Up, Wide, Squint, Cross };
+enum class Eyes { Open, Blink, Up, Wide, Squint, Cross, Sad };
 enum class Mouth { Smile, Small, O, Flat, Wavy };
 enum class Arms { Down, Out, Up, Swing };
 
@@ -35,6 +35,7 @@ struct Look {
     bool sweat = false;
     bool stars = false;
     bool alarm = false;  // a "!" over the head
+    bool tear = false;
 };
 
 const Ramp& BodyRamp(int player) { return player == 1 ? kTealRamp : kCoralRamp; }
@@ -63,6 +64,13 @@ void DrawEye(Canvas& c, float ex, float ey, float erx, float ery, const Look& k)
         return;
     case Eyes::Cross:
         Pattern(c, ix - 1, iy - 1, {"#.#", ".#.", "#.#"}, {{'#', pal::ink}});
+        return;
+    case Eyes::Sad:
+        // Closed eyes that droop toward the outside.
+        if (ex < k.x + static_cast<float>(k.facing) * 3.0f)
+            Pattern(c, ix - 2, iy, {"..##", "##.."}, {{'#', pal::ink}});
+        else
+            Pattern(c, ix - 1, iy, {"##..", "..##"}, {{'#', pal::ink}});
         return;
     default:
         break;
@@ -175,6 +183,9 @@ Canvas DrawJem(const Look& k, int player) {
     if (k.sweat)
         Pattern(c, static_cast<int>(k.x + k.rx) - 1, static_cast<int>(top) + 1,
                 {".w.", "www", "wtw", ".w."}, {{'w', pal::teal4}, {'t', pal::white}});
+    if (k.tear)
+        Pattern(c, static_cast<int>(faceX - gap) - 1, static_cast<int>(ey) + 2, {".i.", "iwi", "iwi", ".i."},
+                {{'i', pal::teal0}, {'w', pal::white}});
     if (k.alarm)
         Pattern(c, static_cast<int>(k.x + k.rx) + 1, static_cast<int>(top) - 5,
                 {"rr", "rr", "rr", "rr", "..", "rr"}, {{'r', pal::fire2}});
@@ -311,6 +322,16 @@ Look StartledLook(int frame) {
 float Grain(int x, int y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 255) / 255.0f; }
 
 }  // namespace
+
+Canvas DrawMourner(int player, int facing) {
+    Look k;
+    k.facing = facing;
+    k.eyes = Eyes::Sad;
+    k.mouth = Mouth::Wavy;
+    k.tear = true;
+    k.ry = 8.5f;
+    return DrawJem(k, player);
+}
 
 Canvas DrawCharacter(int pose, int frame, int player) {
     switch (pose) {

@@ -143,6 +143,8 @@ Canvas DrawTiles();
 Canvas DrawSlimeSheet();
 // One character picture of 48 × 48: pose 0..5, frame 0..3, player 1 or 2.
 Canvas DrawCharacter(int pose, int frame, int player);
+// A hero in tears, for the game-over pictures (48 × 48).
+Canvas DrawMourner(int player, int facing);
 // Scenery blocks of 48 × 48.
 Canvas DrawCeilingBlock();
 Canvas DrawGroundBlock();

@@ -114,15 +114,6 @@ bool FlameAt(float along, float dist, uint32_t seed, float base, float reach, in
     return true;
 }
 
-void Darken(Canvas& c, const Ramp& ramp, int steps) {
-    for (Rgb& p : c.px)
-        for (size_t i = 0; i < ramp.size(); ++i)
-            if (p == ramp[i]) {
-                p = ramp[static_cast<size_t>(std::max(0, static_cast<int>(i) - steps))];
-                break;
-            }
-}
-
 void Sparkle(Canvas& c, int x, int y, Rgb rim, Rgb core) {
     Pattern(c, x - 2, y - 2, {"..r..", "..r..", "rrWrr", "..r..", "..r.."}, {{'r', rim}, {'W', core}});
 }
@@ -279,14 +270,13 @@ Canvas DrawTitle() {
 
 Canvas DrawGameOver(int crushedPlayer) {
     Canvas c(kW, kH);
-    PaintCaveWall(c, 0.8f, 13);
-    Darken(c, kCaveRamp, 1);
+    PaintCaveWall(c, 0.85f, 13);
     // The ceiling has come right down.
     DrawCeilingTeeth(c, 0, kW - 1, 0, 170, 44, 40, 21);
     GroundRow(c, 380);
     const int survivor = crushedPlayer == 1 ? 2 : 1;
     StandCharacter(c, 4, 3, crushedPlayer, 330, 380, 4);
-    StandCharacter(c, 5, 2, survivor, 110, 380, 3);
+    Blit(c, DrawMourner(survivor, 1), 130 - 24 * 3, 380 - 26 * 3, 3);
     // The crushed one's crystal, knocked away.
     Canvas gem(48, 48);
     Canvas cell = DrawCharacter(4, 1, crushedPlayer);
