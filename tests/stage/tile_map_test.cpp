@@ -3,6 +3,8 @@
 
 #include <cmath>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <limits>
 
 #include "stage/tile_map.h"
@@ -232,6 +234,33 @@ TEST_F(TileMapTest, LoadFromMemoryMatchesTheFile) {
     EXPECT_EQ(CellAtIndex(2, 1), 13);
     EXPECT_EQ(LoadMapFromMemory(bytes.data(), bytes.size() - 1), 0);
     EXPECT_EQ(tileMap.cells, nullptr);
+}
+
+// The fuzz target's seeds, through the file reader and the memory reader:
+// both give the same result and the same cells.
+TEST_F(TileMapTest, SeedFilesReadTheSameFromFileAndMemory) {
+    struct Case {
+        const char* name;
+        int loaded;
+        int32_t cell00;
+    } cases[] = {
+        {"small8.fmf", 1, 0},     {"small16.fmf", 1, 1},  {"twolayers.fmf", 1, 1},
+        {"nolayers.fmf", 1, -1},  {"shortdata.fmf", 1, 1}, {"hugedims.fmf", 1, 5},
+        {"truncated.fmf", 0, -1},
+    };
+    for (const Case& k : cases) {
+        std::ifstream in(std::string(MORVISK_SOURCE_DIR) + "/fuzz/corpus/" + k.name,
+                         std::ios::binary);
+        ASSERT_TRUE(in.good()) << k.name;
+        const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                         std::istreambuf_iterator<char>());
+        EXPECT_EQ(LoadBytes(bytes), k.loaded) << k.name;
+        EXPECT_EQ(CellAtIndex(0, 0), k.cell00) << k.name;
+        const int32_t fromFile = CellAtIndex(1, 1);
+        EXPECT_EQ(LoadMapFromMemory(bytes.data(), bytes.size()), k.loaded) << k.name;
+        EXPECT_EQ(CellAtIndex(0, 0), k.cell00) << k.name;
+        EXPECT_EQ(CellAtIndex(1, 1), fromFile) << k.name;
+    }
 }
 
 TEST_F(TileMapTest, LevelMapsComeFromTheDataFolder) {
