@@ -52,6 +52,7 @@ std::string BuildReplay(int level, const std::vector<uint8_t>& stageInputs,
     const ReplayTimeline t = PlanReplay(static_cast<int64_t>(stageInputs.size()));
     std::ostringstream out;
     for (const std::string& line : header) out << "# " << line << "\n";
+    out << "# from a fresh start with no save file and nothing left loading at pass 0\n";
     out << "# title: SPACE; the opening plays to its end; level select: "
         << kLevelKeys[level - 1] << "\n";
     out << t.titlePass << " SPACE\n";
