@@ -67,18 +67,19 @@ int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled) {
     colour &= 0xffffffu;
     // The box is [x1, x2) x [y1, y2); a box with no inside draws nothing
     // (corners are not swapped).
-    if (x2 <= x1 || y2 <= y1) return 0;
+    const int64_t left = x1, top = y1, right = x2, bottom = y2;
+    if (right <= left || bottom <= top) return 0;
     if (filled) {
-        FillRect(x1, y1, x2, y2, colour);
+        FillRect(left, top, right, bottom, colour);
         return 0;
     }
     // The outline is the box's own edge pixels, each painted exactly once so
     // that a blended outline has even corners.
-    FillRect(x1, y1, x2, int64_t(y1) + 1, colour);  // top row
-    if (y2 - 1 > y1) FillRect(x1, int64_t(y2) - 1, x2, y2, colour);  // bottom row
-    if (y2 - y1 > 2) {
-        FillRect(x1, int64_t(y1) + 1, int64_t(x1) + 1, int64_t(y2) - 1, colour);  // left
-        if (x2 - 1 > x1) FillRect(int64_t(x2) - 1, int64_t(y1) + 1, x2, int64_t(y2) - 1, colour);
+    FillRect(left, top, right, top + 1, colour);
+    if (bottom - 1 > top) FillRect(left, bottom - 1, right, bottom, colour);
+    if (bottom - top > 2) {
+        FillRect(left, top + 1, left + 1, bottom - 1, colour);
+        if (right - 1 > left) FillRect(right - 1, top + 1, right, bottom - 1, colour);
     }
     return 0;
 }

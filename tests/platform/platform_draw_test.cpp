@@ -1,4 +1,5 @@
 // Boxes, blending and pictures drawn on the software back buffer.
+#include <climits>
 #include <cmath>
 
 #include "platform_fixture.h"
@@ -25,6 +26,7 @@ TEST_F(PlatformDrawTest, FilledBoxCoversFirstCornerButNotSecond) {
         {630, 470, 700, 900, 100},  // clipped at the bottom-right
         {10, 10, 10, 20, 0},        // no width
         {10, 10, 5, 20, 0},         // corners the wrong way round: nothing
+        {INT_MIN, INT_MIN, INT_MAX, INT_MAX, 640 * 480},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.x1 << "," << c.y1 << " " << c.x2 << "," << c.y2);
@@ -62,6 +64,15 @@ TEST_F(PlatformDrawTest, OutlineIsTheEdgeOfTheSameBox) {
     EXPECT_EQ(Pixel(221, 240), kBack);
     EXPECT_EQ(Pixel(420, 240), kBack);
     EXPECT_EQ(Pixel(300, 240), kBack);
+}
+
+TEST_F(PlatformDrawTest, OutlinesFarOffScreenDrawNothing) {
+    FillScreen(kBack);
+    PaintBox(INT_MIN, INT_MIN, INT_MAX, INT_MAX, kInk, 0);
+    PaintBox(-10, -10, 650, 490, kInk, 0);
+    EXPECT_EQ(CountPixels(kInk), 0);
+    PaintBox(-10, 5, 650, 7, kInk, 0);  // two rows, clipped at both sides
+    EXPECT_EQ(CountPixels(kInk), 2 * 640);
 }
 
 TEST_F(PlatformDrawTest, BlendedOutlinePaintsEachPixelOnce) {
