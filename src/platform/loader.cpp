@@ -105,14 +105,21 @@ void LoaderRunPending() {
     // A job the worker took before manual mode was switched on finishes
     // first, so the queue below runs strictly after it.
     jobFinished.wait(lock, [] { return runningJobs == 0; });
-    while (!queuedJobs.empty()) {
-        std::function<void()> job = std::move(queuedJobs.front());
-        queuedJobs.pop_front();
-        ++runningJobs;
-        lock.unlock();
-        RunJob(job);
-        lock.lock();
-        --runningJobs;
+    for (;;) {
+        if (!queuedJobs.empty()) {
+            std::function<void()> job = std::move(queuedJobs.front());
+            queuedJobs.pop_front();
+            ++runningJobs;
+            lock.unlock();
+            RunJob(job);
+            lock.lock();
+            --runningJobs;
+            continue;
+        }
+        // Without manual mode the worker may have taken some of them: every
+        // load is done only when it is done with them too.
+        if (runningJobs == 0) break;
+        jobFinished.wait(lock);
     }
     jobFinished.notify_all();
 }

@@ -1,5 +1,6 @@
 // Background loading: manual mode on the headless platform, the real loader
 // thread, and what a handle does while its picture is still on the way.
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -106,6 +107,20 @@ TEST_F(PlatformLoadingTest, LoaderThreadFinishesEveryLoad) {
     FillScreen(kBack);
     BlitImage(0, 0, cells[15], 0);
     EXPECT_EQ(Pixel(0, 0), picture.At(48, 48));
+}
+
+TEST_F(PlatformLoadingTest, FinishingLoadsWaitsForTheLoaderThreadToo) {
+    LoaderSetBackground(true);  // the real thread, not manual mode
+    std::atomic<int> done{0};
+    for (int i = 0; i < 10; ++i) {
+        LoaderSubmit([&done] {
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+            ++done;
+        });
+    }
+    HeadlessFinishLoads();
+    EXPECT_EQ(done.load(), 10);
+    EXPECT_EQ(PendingLoadCount(), 0);
 }
 
 TEST_F(PlatformLoadingTest, ResetDropsLoadsStillWaiting) {
