@@ -43,7 +43,6 @@ constexpr Colour kDebugEdge = 0x000000;
 constexpr int kOpaque = 255;
 
 struct FontSlot {
-    bool used = false;
     int size = 0;
     int italic = 0;
     TTF_Font* font = nullptr;  // null when the face file is missing
@@ -99,7 +98,7 @@ TTF_Font* OpenFace(int size, int italic) {
 // Texts are placed by that row, not by the face's line box, which has a few
 // empty rows above it.
 int InkTop(TTF_Font* font) {
-    int top = TTF_FontAscent(font) - TTF_FontHeight(font) * 2 / 3;
+    int top = 0;  // the line box's top, if the probe cannot be drawn
     SDL_Surface* surface = TTF_RenderUTF8_Solid(font, "([|", SDL_Color{255, 255, 255, 255});
     if (!surface) return top;
     SDL_LockSurface(surface);
@@ -263,7 +262,6 @@ int CreateFontToHandle(const char* /*name*/, int size, int /*thickness*/, int /*
     if (size < kMinFontSize) size = kMinFontSize;
     if (size > kMaxFontSize) size = kMaxFontSize;
     FontSlot& slot = fonts[fontsUsed];
-    slot.used = true;
     slot.size = size;
     slot.italic = italic;
     slot.font = OpenFace(size, italic);
