@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Installs the Debian packages that Morvisk needs to build, test and run,
-# when they are missing. Works as root or through sudo.
+# when they are missing. Works as root or through sudo, with no input.
 set -euo pipefail
 
 PACKAGES=(
@@ -27,13 +27,17 @@ fi
 
 echo "Installing: ${missing[*]}"
 if [[ $(id -u) -eq 0 ]]; then
-  SUDO=()
+  AS_ROOT=()
 elif command -v sudo >/dev/null; then
-  SUDO=(sudo)
+  AS_ROOT=(sudo)
 else
   echo "error: need root or sudo to install: ${missing[*]}" >&2
   exit 1
 fi
-export DEBIAN_FRONTEND=noninteractive
-"${SUDO[@]}" apt-get update -qq
-"${SUDO[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}" </dev/null
+# sudo drops the environment, so the settings go through env; a fresh
+# machine may still be running its own apt jobs, so wait for the lock.
+APT=("${AS_ROOT[@]}" env DEBIAN_FRONTEND=noninteractive apt-get -q -y
+     -o DPkg::Lock::Timeout=600 -o Dpkg::Options::=--force-confdef
+     -o Dpkg::Options::=--force-confold)
+"${APT[@]}" update </dev/null
+"${APT[@]}" install --no-install-recommends "${missing[@]}" </dev/null

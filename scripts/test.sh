@@ -5,17 +5,22 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 MORVISK_WITH_TEST_TOOLS=1 bash scripts/setup-debian.sh
 jobs=$(nproc)
+# No test may hang the run: each has ten minutes at most.
+ctest_flags=(--output-on-failure --no-tests=error --timeout 600 -j "$jobs")
 
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j "$jobs"
+ctest --test-dir build "${ctest_flags[@]}"
 
 echo "== build (address + undefined behaviour sanitizers)"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DMORVISK_SANITIZE=ON \
   -DMORVISK_BENCH=OFF >/dev/null
 cmake --build build-asan -j "$jobs"
 echo "== tests (sanitizers)"
+# The system's display and sound libraries keep some allocations for the
+# life of the process; scripts/lsan.supp names them.
 ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j "$jobs"
+  LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp" \
+  ctest --test-dir build-asan "${ctest_flags[@]}"

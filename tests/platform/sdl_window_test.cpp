@@ -17,8 +17,9 @@ class SdlWindow : public ::testing::Test {
 protected:
     void SetUp() override { AudioReset(); }
     void TearDown() override {
-        unsetenv("SDL_VIDEODRIVER");
-        unsetenv("SDL_AUDIODRIVER");
+        for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+            unsetenv(name);
+        }
         AudioReset();
     }
 };
@@ -36,6 +37,10 @@ TEST_F(SdlWindow, NoDisplayFailsWithOneClearLine) {
 TEST_F(SdlWindow, WithoutAudioDeviceSoundsRunOnTheWallClockAndSignalsClose) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "no-such-audio", 1);
+    // Plain software drawing: the offscreen driver's OpenGL would load the
+    // system's GL libraries, which is slow and beside the point here.
+    setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);
     ::testing::internal::CaptureStderr();
     int started = kSdlBackend.start("Morvisk");
     std::string message = ::testing::internal::GetCapturedStderr();
