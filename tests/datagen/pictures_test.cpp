@@ -1,4 +1,5 @@
 // The picture generator: files, sizes, transparent colour and cell layout.
+#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -67,7 +68,10 @@ Bmp ReadBmp(const fs::path& path) {
 }
 
 fs::path Generate(const std::string& name) {
-    fs::path dir = fs::temp_directory_path() / ("morvisk-pictures-" + name);
+    // One folder per test process: CTest runs the tests of this file in
+    // parallel processes, and they must not clear each other's pictures.
+    fs::path dir = fs::temp_directory_path() /
+                   ("morvisk-pictures-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(dir);
     const std::string command =
         std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-pictures\" \"" + dir.string() + "\"";
@@ -78,7 +82,10 @@ fs::path Generate(const std::string& name) {
 class Pictures : public ::testing::Test {
 protected:
     static void SetUpTestSuite() { dir_ = new fs::path(Generate("a")); }
-    static void TearDownTestSuite() { delete dir_; }
+    static void TearDownTestSuite() {
+        fs::remove_all(dir_->parent_path());
+        delete dir_;
+    }
     static Bmp Load(const std::string& name) { return ReadBmp(*dir_ / name); }
     static fs::path* dir_;
 };
@@ -202,6 +209,8 @@ TEST(PicturesDeterminism, TwoRunsWriteTheSameBytes) {
         ++compared;
     }
     EXPECT_EQ(compared, 12);
+    fs::remove_all(a.parent_path());
+    fs::remove_all(b.parent_path());
 }
 
 }  // namespace
