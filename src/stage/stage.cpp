@@ -113,4 +113,5 @@ void ResetStageState() {
     stage = StageState{};
     player1 = Character{};
     player2 = Character{};
+    stagePicturesEnabled = true;
 }

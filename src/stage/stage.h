@@ -24,6 +24,12 @@ struct StageState {
 
 extern StageState stage;
 
+// When false, DrawStage keeps the characters' animation counters (and so
+// the turn from Crushed to Dead) but draws no pixels. Tools that search
+// through many stage frames, like the level solver, switch it off; the
+// game never does.
+extern bool stagePicturesEnabled;
+
 void SetupStage(int32_t level);   // 1, 2 or 3
 int32_t UpdateStage();            // a StageOutcome
 void DrawStage();

@@ -57,7 +57,7 @@ void DrawCharacter(Character& c) {
     const bool placed =
         TruncateToInt32(c.x, screenX) && TruncateToInt32(c.scroll, scrollPixels) &&
         TruncateToInt32(c.y - static_cast<float>(scrollPixels), screenY);
-    if (placed && picture >= 0 && picture < kSheetPictures) {
+    if (stagePicturesEnabled && placed && picture >= 0 && picture < kSheetPictures) {
         BlitImageCentred(screenX, screenY, kCharacterScale, 0.0,
                          assets.characterSheet[picture], 1, 0);
     }
@@ -78,10 +78,16 @@ void DrawCharacter(Character& c) {
 
 }  // namespace
 
+bool stagePicturesEnabled = true;
+
 void DrawStage() {
-    BlitImage(0, 0, assets.backImage, 0);
-    DrawCells();
+    if (stagePicturesEnabled) {
+        BlitImage(0, 0, assets.backImage, 0);
+        DrawCells();
+    }
     DrawCharacter(player1);
     DrawCharacter(player2);
-    BlitImage(0, 0, assets.flameImage, 1);
+    if (stagePicturesEnabled) {
+        BlitImage(0, 0, assets.flameImage, 1);
+    }
 }

@@ -2,17 +2,17 @@
 //
 // Every few frames (a "choice") each character may walk left, walk right or
 // stand, and the shared jump key may go down. Each choice is played from a
-// snapshot of the stage with the game's own character code (UpdateCharacter,
-// which moves against the map and tests its cells). Children that get
+// snapshot of the stage with the game's own UpdateStage (keys, characters,
+// collision, view edges, scroll, animation). Children that get
 // crushed are dropped; the rest are told apart by their coarse state, and
 // the ones nearest to the goal (by a distance map of the level's cells) are
 // kept. The scroll is the same for every state at the same frame, so states
 // are only ever compared at equal times.
 //
-// The search leaves out the stage's drawing, which is four fifths of the
-// cost of a frame and has no say in where a character goes; a way that it
-// finds is played again through the whole UpdateStage before it is trusted
-// (PlayStageFrame, and the solver's replay check).
+// The search switches off the stage's pictures (stagePicturesEnabled), which
+// are four fifths of the cost of a frame and have no say in where a
+// character goes; a way that it finds is played again with pictures on
+// before it is trusted (PlayStageFrame, and the solver's replay check).
 #include "solver_search.h"
 
 #include <algorithm>
@@ -273,35 +273,14 @@ void CountStageKeys(uint8_t input) {
     }
 }
 
-void FeedCharacter(Character& c, int leftKey, int rightKey, int32_t jump) {
-    c.leftHeld = KeyHeld(leftKey) ? 1 : 0;
-    c.rightHeld = KeyHeld(rightKey) ? 1 : 0;
-    c.jumpPressed = jump;
-    c.scroll = stage.scroll;
-}
-
-constexpr float kViewHeight = 480.0f;
-constexpr float kScrollStep = 0.5f;
-
-// One running stage frame without its drawing: keys in, both characters
-// updated by the game's code, the view's edges, the scroll and its limit.
-// Returns true when both characters have reached a goal.
-bool SearchStageFrame(uint8_t input, float scrollLimit) {
+// One stage frame of the search: the game's own UpdateStage, with the
+// stage's pictures switched off (they are most of a frame's cost and change
+// nothing that the search looks at). Returns true when the stage is cleared.
+bool SearchStageFrame(uint8_t input) {
     CountStageKeys(input);
-    const int32_t jump =
-        KeyPressed(kKeySpace) || KeyPressed(kKeyW) || KeyPressed(kKeyI) ? 1 : 0;
-    FeedCharacter(player1, kKeyA, kKeyD, jump);
-    FeedCharacter(player2, kKeyJ, kKeyL, jump);
-    UpdateCharacter(player1);
-    UpdateCharacter(player2);
-    for (Character* c : {&player1, &player2}) {
-        const float d = c->y - stage.scroll;
-        if (d < 0.0f || d > kViewHeight) CrushCharacter(*c);
-    }
-    stage.scroll = stage.scroll + kScrollStep;
-    if (stage.scroll > scrollLimit) stage.scroll = scrollLimit;
-    soundRequests = SoundRequests{};
-    return player1.atGoal && player2.atGoal;
+    const int32_t outcome = UpdateStage();
+    soundRequests = SoundRequests{};   // no one plays them here
+    return outcome == kOutcomeCleared;
 }
 
 }  // namespace
@@ -320,6 +299,7 @@ SearchResult Search(const SearchSettings& settings) {
     // what is found.
     const std::clock_t cpuStarted = std::clock();
     SearchResult result;
+    stagePicturesEnabled = false;
     grid.Load();
     const DistanceMap distances = BuildDistanceMap();
     const std::vector<uint8_t> choices = Choices();
@@ -355,7 +335,7 @@ SearchResult Search(const SearchSettings& settings) {
                 RestoreStage(node.snapshot);
                 bool alive = true;
                 for (int f = 0; f < framesPerChoice; ++f) {
-                    const bool cleared = SearchStageFrame(FrameInput(choice, f), scrollLimit);
+                    const bool cleared = SearchStageFrame(FrameInput(choice, f));
                     ++result.framesPlayed;
                     if (cleared) {
                         if (f + 1 < bestClearFrames) {
@@ -455,5 +435,6 @@ SearchResult Search(const SearchSettings& settings) {
     if (result.narrowestStates == std::numeric_limits<int>::max()) result.narrowestStates = 0;
     result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
+    stagePicturesEnabled = true;
     return result;
 }
