@@ -5,28 +5,17 @@
 #include <cmath>
 
 #include "scenery/opening.h"
+#include "scenery/scenery_blocks.h"
 #include "scenery/screen_coord.h"
 #include "shell/assets.h"
 
 namespace {
 
-constexpr int kCeilingBlock = 52;
-constexpr int kGroundBlock = 54;
-constexpr int kDecorationBlock = 55;
-constexpr int kBlockSize = 48;
-constexpr int kRowEndX = 672;            // 14 blocks, the last at 624
-constexpr int kGroundY = 264;
 constexpr int kSlimeX = 270;
 constexpr int kSlimeY = 232;
 constexpr int kRestingSlime = 2;
 constexpr int kFirstDecorationX = 390;
 constexpr int kSecondDecorationX = 452;
-
-void DrawBlockRow(int cell, int y) {
-    for (int x = 0; x < kRowEndX; x += kBlockSize) {
-        BlitImage(x, y, assets.characterSheet[cell], 1);
-    }
-}
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "scenery/scenery_blocks.h"
 #include "scenery/screen_coord.h"
 #include "shell/assets.h"
 
@@ -32,13 +33,7 @@ constexpr int kPlayer1WalkRight = 16;
 constexpr int kPlayer2WalkRight = 20;
 constexpr int kPlayer1Dead = 40;
 constexpr int kPlayer2Dead = 44;
-constexpr int kCeilingBlock = 52;
-constexpr int kGroundBlock = 54;
-constexpr int kDecorationBlock = 55;
 
-constexpr int kBlockSize = 48;
-constexpr int kRowEndX = 672;            // 14 blocks, the last at 624
-constexpr int kGroundY = 264;
 constexpr double kPlayerScale = 0.8;
 
 constexpr const char* kMessage = "上から天井が落ちてきた!!!";
@@ -59,12 +54,6 @@ void HideSlimeShowText() {
 void SetPlayersVisible(uint8_t visible) {
     opening.player1.visible = visible;
     opening.player2.visible = visible;
-}
-
-void DrawBlockRow(int cell, int y) {
-    for (int x = 0; x < kRowEndX; x += kBlockSize) {
-        BlitImage(x, y, assets.characterSheet[cell], 1);
-    }
 }
 
 void DrawActor(const OpeningActor& actor, int32_t image, double scale) {
