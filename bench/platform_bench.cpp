@@ -106,13 +106,3 @@ void BM_StageFrame(benchmark::State& state) {
 BENCHMARK(BM_StageFrame)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-// All benchmark files share one program; a file that brings its own main
-// (BENCHMARK_MAIN) takes precedence over this one.
-__attribute__((weak)) int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}
