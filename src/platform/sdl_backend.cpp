@@ -204,6 +204,8 @@ int SdlStart(const char* title) {
         return -1;
     }
     SetIcon();
+    // The game reads keys, never text: an input method must not take them.
+    SDL_StopTextInput();
     gWindowClosed = false;
     gWindowActive = true;
     gStopSignal = 0;
