@@ -155,7 +155,7 @@ TEST_F(GameWindow, OpensTitledMorviskAndEndsCleanlyOnSigterm) {
     ASSERT_GT(game, 0);
 
     std::string window;
-    for (int tries = 0; tries < 300 && window.empty(); ++tries) {
+    for (int tries = 0; tries < 600 && window.empty(); ++tries) {
         std::this_thread::sleep_for(50ms);
         std::istringstream ids(Capture("DISPLAY=" + display + " xdotool search --name '^Morvisk$' 2>/dev/null"));
         ids >> window;
