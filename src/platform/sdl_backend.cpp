@@ -18,9 +18,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -46,11 +45,8 @@ volatile std::sig_atomic_t gStopSignal = 0;
 void OnStopSignal(int) { gStopSignal = 1; }
 
 void InstallStopSignals() {
-    struct sigaction action = {};
-    action.sa_handler = OnStopSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    std::signal(SIGINT, OnStopSignal);
+    std::signal(SIGTERM, OnStopSignal);
 }
 
 void AudioCallback(void*, Uint8* stream, int bytes) {
@@ -256,11 +252,6 @@ void SdlSleepMs(int ms) {
     if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
 }
 
-bool IsDirectory(const char* path) {
-    struct stat info;
-    return stat(path, &info) == 0 && S_ISDIR(info.st_mode);
-}
-
 }  // namespace
 
 const PlatformBackend kSdlBackend = {
@@ -271,9 +262,11 @@ void SdlSelect() {
     gBackend = &kSdlBackend;
     // Started from elsewhere (a file manager, a desktop entry): the game's
     // data lies beside the executable.
-    if (IsDirectory("data")) return;
+    std::error_code error;
+    if (std::filesystem::is_directory("data", error)) return;
     char* base = SDL_GetBasePath();
     if (base == nullptr) return;
-    if (chdir(base) != 0) std::fprintf(stderr, "morvisk: cannot enter %s\n", base);
+    std::filesystem::current_path(std::filesystem::u8path(base), error);
+    if (error) std::fprintf(stderr, "morvisk: cannot enter %s: %s\n", base, error.message().c_str());
     SDL_free(base);
 }
