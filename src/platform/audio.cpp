@@ -156,7 +156,7 @@ int LoadSoundMemBase(const char* path, int buffers, int shared) {
         std::vector<int16_t> pcm;
         std::string error;
         bool decoded = DecodeSoundFile(file.c_str(), pcm, error);
-        if (!decoded) std::fprintf(stderr, "morvisk: cannot load sound %s: %s\n", file.c_str(), error.c_str());
+        if (!decoded) std::fprintf(stderr, "warning: cannot load sound %s: %s\n", file.c_str(), error.c_str());
         std::lock_guard lock(gAudioLock);
         if (generation != gAudioGeneration) return;
         Sound* sound = FindSound(handle);
