@@ -5,6 +5,7 @@
 
 #include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <deque>
 #include <exception>
 #include <mutex>
@@ -27,6 +28,27 @@ bool backgroundOn = false;
 bool manualMode = false;   // headless: jobs wait for LoaderRunPending
 bool stopWorker = false;
 std::thread worker;
+
+// A process that ends without StopPlatform (the display server went away,
+// say, and Xlib calls exit) must neither die in std::thread's destructor of
+// a running thread nor destroy the condition variable the worker sleeps
+// on: stop the worker first, as StopPlatform would.
+void StopWorkerAtExit() {
+    if (!worker.joinable()) return;
+    if (worker.get_id() == std::this_thread::get_id()) {
+        worker.detach();   // exit from inside a job: nothing to wait for
+        return;
+    }
+    LoaderShutdown();
+}
+
+void WorkerMain();
+
+void StartWorker() {
+    static const bool atExitRegistered = (std::atexit(StopWorkerAtExit), true);
+    (void)atExitRegistered;
+    worker = std::thread(WorkerMain);
+}
 
 void RunJob(const std::function<void()>& job) {
     try {
@@ -80,7 +102,7 @@ void LoaderSubmit(std::function<void()> job) {
     queuedJobs.push_back(std::move(job));
     if (!manualMode && !worker.joinable()) {
         stopWorker = false;
-        worker = std::thread(WorkerMain);
+        StartWorker();
     }
     workArrived.notify_one();
 }
@@ -95,7 +117,7 @@ void LoaderSetManual(bool manual) {
     manualMode = manual;
     if (!manual && !queuedJobs.empty() && !worker.joinable()) {
         stopWorker = false;
-        worker = std::thread(WorkerMain);
+        StartWorker();
     }
     workArrived.notify_one();
 }
