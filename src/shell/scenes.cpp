@@ -117,7 +117,7 @@ static void ShowPlaying()
 
 static void ShowGameOver()
 {
-    // The picture of the other character: it tells who crushed whom.
+    // GAMEOVER_2 shows player 1 crushed, GAMEOVER_1 player 2.
     int32_t picture = stage.firstCharacterCrushed ? assets.gameOverImage2 : assets.gameOverImage1;
     BlitImage(0, 0, picture, kKeyed);
     if (KeyPressed(kKeySpace))
