@@ -27,8 +27,7 @@ constexpr const char* kSaveTempPath = "save/save.dat.tmp";
 
 // ---- The file image ---------------------------------------------------------
 
-static void PutInt32(uint8_t* out, int32_t value)
-{
+static void PutInt32(uint8_t* out, int32_t value) {
     uint32_t bits = static_cast<uint32_t>(value);
     out[0] = static_cast<uint8_t>(bits);
     out[1] = static_cast<uint8_t>(bits >> 8);
@@ -36,15 +35,13 @@ static void PutInt32(uint8_t* out, int32_t value)
     out[3] = static_cast<uint8_t>(bits >> 24);
 }
 
-static int32_t GetInt32(const uint8_t* in)
-{
+static int32_t GetInt32(const uint8_t* in) {
     uint32_t bits = static_cast<uint32_t>(in[0]) | static_cast<uint32_t>(in[1]) << 8 |
                     static_cast<uint32_t>(in[2]) << 16 | static_cast<uint32_t>(in[3]) << 24;
     return static_cast<int32_t>(bits);
 }
 
-static void EncodeSaveRecord(const SaveRecord& record, uint8_t image[kSaveImageSize])
-{
+static void EncodeSaveRecord(const SaveRecord& record, uint8_t image[kSaveImageSize]) {
     image[0] = record.openingSeen;
     std::memcpy(image + 1, record.padding, 3);
     PutInt32(image + 4, record.easyPlays);
@@ -58,8 +55,7 @@ static void EncodeSaveRecord(const SaveRecord& record, uint8_t image[kSaveImageS
     PutInt32(image + 36, record.hardestFirstClear);
 }
 
-static void DecodeSaveRecord(const uint8_t image[kSaveImageSize], SaveRecord& record)
-{
+static void DecodeSaveRecord(const uint8_t image[kSaveImageSize], SaveRecord& record) {
     record.openingSeen = image[0];
     std::memcpy(record.padding, image + 1, 3);
     record.easyPlays = GetInt32(image + 4);
@@ -75,8 +71,7 @@ static void DecodeSaveRecord(const uint8_t image[kSaveImageSize], SaveRecord& re
 
 // ---- Loading and counting ---------------------------------------------------
 
-void LoadSaveRecord()
-{
+void LoadSaveRecord() {
     std::FILE* file = std::fopen(kSavePath, "rb");
     if (!file) {
         saveRecord = SaveRecord{};
@@ -94,49 +89,53 @@ void LoadSaveRecord()
 
 // Counters have no range limit; past INT32_MAX they wrap (two's complement)
 // instead of overflowing into undefined behaviour.
-static void AddOne(int32_t& counter)
-{
+static void AddOne(int32_t& counter) {
     counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
 }
 
-void CountPlay(int32_t difficulty)
-{
+void CountPlay(int32_t difficulty) {
     switch (difficulty) {
-    case kDifficultyEasy: AddOne(saveRecord.easyPlays); break;
-    case kDifficultyMiddle: AddOne(saveRecord.middlePlays); break;
-    case kDifficultyHardest: AddOne(saveRecord.hardestPlays); break;
-    default: break;
+        case kDifficultyEasy:
+            AddOne(saveRecord.easyPlays);
+            break;
+        case kDifficultyMiddle:
+            AddOne(saveRecord.middlePlays);
+            break;
+        case kDifficultyHardest:
+            AddOne(saveRecord.hardestPlays);
+            break;
+        default:
+            break;
     }
 }
 
-static void RecordClearOf(int32_t& clears, int32_t& firstClear, int32_t plays)
-{
+static void RecordClearOf(int32_t& clears, int32_t& firstClear, int32_t plays) {
     AddOne(clears);
     if (firstClear == 0)  // a nonzero value, even a negative one, stays
         firstClear = plays;
 }
 
-void RecordClear()
-{
+void RecordClear() {
     switch (stage.difficulty) {
-    case kDifficultyEasy:
-        RecordClearOf(saveRecord.easyClears, saveRecord.easyFirstClear, saveRecord.easyPlays);
-        break;
-    case kDifficultyMiddle:
-        RecordClearOf(saveRecord.middleClears, saveRecord.middleFirstClear, saveRecord.middlePlays);
-        break;
-    case kDifficultyHardest:
-        RecordClearOf(saveRecord.hardestClears, saveRecord.hardestFirstClear,
-                      saveRecord.hardestPlays);
-        break;
-    default: break;
+        case kDifficultyEasy:
+            RecordClearOf(saveRecord.easyClears, saveRecord.easyFirstClear, saveRecord.easyPlays);
+            break;
+        case kDifficultyMiddle:
+            RecordClearOf(saveRecord.middleClears, saveRecord.middleFirstClear,
+                          saveRecord.middlePlays);
+            break;
+        case kDifficultyHardest:
+            RecordClearOf(saveRecord.hardestClears, saveRecord.hardestFirstClear,
+                          saveRecord.hardestPlays);
+            break;
+        default:
+            break;
     }
 }
 
 // ---- Writing ----------------------------------------------------------------
 
-static bool SyncToDisk(std::FILE* file)
-{
+static bool SyncToDisk(std::FILE* file) {
     if (std::fflush(file) != 0)
         return false;
 #if defined(_WIN32)
@@ -149,8 +148,7 @@ static bool SyncToDisk(std::FILE* file)
 // Writes the whole image to a new temporary file and gets it onto the disk.
 // False on any failure; `created` tells whether the file was made (and so
 // is ours to remove).
-static bool WriteTempImage(const uint8_t image[kSaveImageSize], bool& created)
-{
+static bool WriteTempImage(const uint8_t image[kSaveImageSize], bool& created) {
     // "x": never write through whatever already stands at the name.
     std::FILE* file = std::fopen(kSaveTempPath, "wbx");
     created = file != nullptr;
@@ -165,8 +163,7 @@ static bool WriteTempImage(const uint8_t image[kSaveImageSize], bool& created)
 #if !defined(_WIN32)
 // Makes the rename itself durable. Best effort: a failure here leaves the
 // new record written, only perhaps not yet on the disk.
-static void SyncSaveDirectory()
-{
+static void SyncSaveDirectory() {
     std::FILE* dir = std::fopen(kSaveDir, "r");
     if (dir) {
         fsync(fileno(dir));
@@ -175,8 +172,7 @@ static void SyncSaveDirectory()
 }
 #endif
 
-void WriteSaveRecord()
-{
+void WriteSaveRecord() {
     namespace fs = std::filesystem;
     std::error_code ignored;
     fs::create_directory(kSaveDir, ignored);
@@ -207,7 +203,4 @@ void WriteSaveRecord()
 #endif
 }
 
-void ResetSaveRecord()
-{
-    saveRecord = SaveRecord{};
-}
+void ResetSaveRecord() { saveRecord = SaveRecord{}; }

@@ -12,8 +12,7 @@ int32_t keyHoldCounters[256];
 // the 32-bit range stops it: it saturates at INT32_MAX (after about 414 days
 // of holding) rather than overflow. A wrap would eventually pass through 0
 // and 1 and fake a release and a fresh press; saturation keeps it "held".
-void UpdateKeyHoldCounters()
-{
+void UpdateKeyHoldCounters() {
     uint8_t snapshot[256];
     std::memset(snapshot, 0, sizeof snapshot);  // unreadable keyboard = no key
     ReadKeyboard(snapshot);
@@ -28,7 +27,4 @@ void UpdateKeyHoldCounters()
     }
 }
 
-void ResetKeyHoldCounters()
-{
-    std::memset(keyHoldCounters, 0, sizeof keyHoldCounters);
-}
+void ResetKeyHoldCounters() { std::memset(keyHoldCounters, 0, sizeof keyHoldCounters); }

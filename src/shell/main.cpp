@@ -2,8 +2,7 @@
 #include "platform/sdl_host.h"
 #include "shell/main_loop.h"
 
-int main()
-{
+int main() {
     SdlSelect();
     return RunGame();  // -1 (no platform) leaves the process with status 255
 }

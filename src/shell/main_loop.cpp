@@ -19,10 +19,7 @@ int32_t currentScene = kSceneTitle;
 int32_t frameCounter = 0;
 uint8_t startupLoading = 1;
 
-static void ExitProcess(int status)
-{
-    std::exit(status);
-}
+static void ExitProcess(int status) { std::exit(status); }
 
 void (*fatalExitHook)(int status) = ExitProcess;
 LoopHooks loopHooks;
@@ -34,8 +31,7 @@ constexpr const char* kWindowTitle = "Morvisk";
 // Start-up: window settings, the platform, drawing settings, the play record
 // and every asset requested in the background. False if the platform could
 // not start.
-static bool StartGame()
-{
+static bool StartGame() {
     ChangeWindowMode(1);
     SetKitLogEnabled(0);
     SetWindowIconResource(kIconResource);
@@ -60,8 +56,7 @@ static bool StartGame()
 
 // The loading rule: the Loading scene runs while start-up assets are
 // pending; the first frame with none pending goes to the title, once.
-static void ApplyLoadingRule()
-{
+static void ApplyLoadingRule() {
     if (PendingLoadCount() != 0) {
         currentScene = kSceneLoading;
     } else if (startupLoading) {
@@ -72,8 +67,7 @@ static void ApplyLoadingRule()
 
 // One frame after the window checks: everything from the loading rule to
 // the raised frame counter.
-static void RunFrame()
-{
+static void RunFrame() {
     ApplyLoadingRule();
     UpdateKeyHoldCounters();
     WaitForFrame();
@@ -89,8 +83,7 @@ static void RunFrame()
         loopHooks.afterFrame(loopHooks.user);
 }
 
-int RunGame()
-{
+int RunGame() {
     MakeAssetColours();
     if (!StartGame())
         return -1;
@@ -106,8 +99,7 @@ int RunGame()
     return 0;
 }
 
-void FatalError(const char* message)
-{
+void FatalError(const char* message) {
     PrintDebugText(message);
     PresentFrame();  // the frame drawn so far, with the message over it
     WaitAnyKey();
@@ -118,8 +110,7 @@ void FatalError(const char* message)
     std::exit(1);  // a hook that returned has not ended the process
 }
 
-void ResetGameState()
-{
+void ResetGameState() {
     currentScene = kSceneTitle;
     frameCounter = 0;
     startupLoading = 1;

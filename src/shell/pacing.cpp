@@ -15,8 +15,7 @@ constexpr double kFrameLengthMs = 16.666666666666668;  // 1000 / 60 in double
 static int32_t (*pacingNow)() = NowMs;
 static void (*pacingSleep)(int ms) = SleepMs;
 
-void SetPacingClock(int32_t (*now)(), void (*sleep)(int ms))
-{
+void SetPacingClock(int32_t (*now)(), void (*sleep)(int ms)) {
     pacingNow = now ? now : NowMs;
     pacingSleep = sleep ? sleep : SleepMs;
 }
@@ -24,16 +23,14 @@ void SetPacingClock(int32_t (*now)(), void (*sleep)(int ms))
 // The moment, in clock milliseconds, at which the frame to pace is due.
 // Worked out in 64 bits: near the top of the 31-bit clock the sum passes
 // INT32_MAX, which a 32-bit sum or cast could not hold.
-static int64_t FrameDueTime()
-{
+static int64_t FrameDueTime() {
     if (frameLimiter.cycleIndex == 0)
         return static_cast<int64_t>(frameLimiter.cycleStart) + kCycleLengthMs;
     double due = frameLimiter.cycleIndex * kFrameLengthMs + frameLimiter.cycleStart;
     return static_cast<int64_t>(due);  // truncation toward zero; always in range
 }
 
-void WaitForFrame()
-{
+void WaitForFrame() {
     int32_t now = pacingNow();
 
     bool firstFrameOfRun = frameLimiter.cycleIndex == 0 && frameLimiter.lastFrameTime == 0;
@@ -59,7 +56,4 @@ void WaitForFrame()
     frameLimiter.cycleIndex = (frameLimiter.cycleIndex + 1) % kFramesPerCycle;
 }
 
-void ResetFrameLimiter()
-{
-    frameLimiter = FrameLimiter{};
-}
+void ResetFrameLimiter() { frameLimiter = FrameLimiter{}; }

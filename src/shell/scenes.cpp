@@ -24,8 +24,7 @@ static Colour Black() { return MakeColour(0, 0, 0); }
 static Colour White() { return MakeColour(255, 255, 255); }
 static Colour Grey() { return MakeColour(128, 128, 128); }
 
-static void ShowTitle()
-{
+static void ShowTitle() {
     BlitImage(0, 0, assets.titleImage, kKeyed);
     BlitImage(0, 0, LogoImage(), kKeyed);
     // A negative first clear read from the save file does not count.
@@ -46,8 +45,7 @@ static void ShowTitle()
 
 // The opening may be skipped only once it has been watched to its end; on
 // the first viewing the hint appears only in the frame where it ends.
-static void ShowOpening()
-{
+static void ShowOpening() {
     if (StepOpening(frameCounter) == 1) {
         currentScene = kSceneLevelSelect;
         saveRecord.openingSeen = 1;
@@ -59,8 +57,7 @@ static void ShowOpening()
         currentScene = kSceneLevelSelect;
 }
 
-static void ShowResults()
-{
+static void ShowResults() {
     DrawMenuBackdrop(kResultsCeilingHeight);
     DrawResults();
     PrintText(430, 444, "press A to go to title!", White(), 0);
@@ -68,8 +65,7 @@ static void ShowResults()
         currentScene = kSceneTitle;
 }
 
-static void DrawLevelMenu()
-{
+static void DrawLevelMenu() {
     DrawMenuBackdrop(kLevelSelectCeilingHeight);
     PaintBox(220, 202, 420, 278, Grey(), 1);
     for (int i = 0; i < 5; i++)  // a frame five pixels thick, drawn outward
@@ -80,8 +76,7 @@ static void DrawLevelMenu()
 }
 
 // The first of A, S, D that is pressed decides; the others are not tested.
-static int32_t ChosenLevel()
-{
+static int32_t ChosenLevel() {
     if (KeyPressed(kKeyA))
         return 1;
     if (KeyPressed(kKeyS))
@@ -91,8 +86,7 @@ static int32_t ChosenLevel()
     return 0;
 }
 
-static void ShowLevelSelect()
-{
+static void ShowLevelSelect() {
     DrawLevelMenu();
     int32_t level = ChosenLevel();
     if (level == 0)
@@ -103,8 +97,7 @@ static void ShowLevelSelect()
     CountPlay(stage.difficulty);
 }
 
-static void ShowPlaying()
-{
+static void ShowPlaying() {
     int32_t outcome = UpdateStage();
     lastStageOutcome = outcome;
     if (outcome == kOutcomeLost)
@@ -115,8 +108,7 @@ static void ShowPlaying()
         currentScene = kSceneLevelSelect;
 }
 
-static void ShowGameOver()
-{
+static void ShowGameOver() {
     // GAMEOVER_2 shows player 1 crushed, GAMEOVER_1 player 2.
     int32_t picture = stage.firstCharacterCrushed ? assets.gameOverImage2 : assets.gameOverImage1;
     BlitImage(0, 0, picture, kKeyed);
@@ -126,8 +118,7 @@ static void ShowGameOver()
         currentScene = kSceneLevelSelect;
 }
 
-static void ShowEnding()
-{
+static void ShowEnding() {
     BlitImage(0, 0, assets.endingImage, kKeyed);
     if (KeyPressed(kKeySpace)) {
         currentScene = kSceneTitle;
@@ -137,8 +128,7 @@ static void ShowEnding()
 
 // "Now Loading" with 0 to 9 dots that grow every 10 frames, and the slime
 // once its own picture has loaded.
-static void ShowLoading()
-{
+static void ShowLoading() {
     constexpr int kMaxDots = 9;
     int dots = (frameCounter % 100) / 10;
     if (dots < 0)  // only after the frame counter wrapped
@@ -153,18 +143,34 @@ static void ShowLoading()
         BlitImage(448, 416, assets.slimeFrames[1], kKeyed);
 }
 
-void StepScene()
-{
+void StepScene() {
     lastStageOutcome = kNoStageOutcome;
     switch (currentScene) {
-    case kSceneTitle: ShowTitle(); break;
-    case kSceneOpening: ShowOpening(); break;
-    case kSceneResults: ShowResults(); break;
-    case kSceneLevelSelect: ShowLevelSelect(); break;
-    case kScenePlaying: ShowPlaying(); break;
-    case kSceneGameOver: ShowGameOver(); break;
-    case kSceneEnding: ShowEnding(); break;
-    case kSceneLoading: ShowLoading(); break;
-    default: break;  // an unknown scene runs nothing
+        case kSceneTitle:
+            ShowTitle();
+            break;
+        case kSceneOpening:
+            ShowOpening();
+            break;
+        case kSceneResults:
+            ShowResults();
+            break;
+        case kSceneLevelSelect:
+            ShowLevelSelect();
+            break;
+        case kScenePlaying:
+            ShowPlaying();
+            break;
+        case kSceneGameOver:
+            ShowGameOver();
+            break;
+        case kSceneEnding:
+            ShowEnding();
+            break;
+        case kSceneLoading:
+            ShowLoading();
+            break;
+        default:
+            break;  // an unknown scene runs nothing
     }
 }

@@ -7,23 +7,21 @@
 #include "shell/scenes.h"
 
 SoundRequests soundRequests;
-int32_t lastMusic;       // set to openingMusic once the assets are requested
+int32_t lastMusic;  // set to openingMusic once the assets are requested
 uint8_t musicArmed = 1;
 
 // The handle 0 names no sound: the Loading scene's "no music".
 constexpr int32_t kNoMusic = 0;
 
 // A request is a flag, not a count: several in one frame play once.
-static void PlayRequest(int32_t& request, int32_t sound)
-{
+static void PlayRequest(int32_t& request, int32_t sound) {
     if (request == 1) {
         StartSound(sound, kPlayOnce, 1);
         request = 0;
     }
 }
 
-void PlayRequestedSounds()
-{
+void PlayRequestedSounds() {
     PlayRequest(soundRequests.jumpRequest, assets.jumpSound);
     PlayRequest(soundRequests.crushRequest, assets.crushSound);
 }
@@ -33,17 +31,21 @@ struct MusicChoice {
     int mode;
 };
 
-static MusicChoice ChooseMusic(int32_t scene)
-{
+static MusicChoice ChooseMusic(int32_t scene) {
     switch (scene) {
-    case kSceneTitle:
-    case kSceneOpening:
-    case kSceneResults:
-    case kSceneLevelSelect: return {assets.openingMusic, kPlayLoop};
-    case kScenePlaying: return {assets.stageMusic, kPlayLoop};
-    case kSceneGameOver: return {assets.gameOverMusic, kPlayOnce};
-    case kSceneEnding: return {assets.endingMusic, kPlayOnce};
-    default: return {kNoMusic, kPlayOnce};
+        case kSceneTitle:
+        case kSceneOpening:
+        case kSceneResults:
+        case kSceneLevelSelect:
+            return {assets.openingMusic, kPlayLoop};
+        case kScenePlaying:
+            return {assets.stageMusic, kPlayLoop};
+        case kSceneGameOver:
+            return {assets.gameOverMusic, kPlayOnce};
+        case kSceneEnding:
+            return {assets.endingMusic, kPlayOnce};
+        default:
+            return {kNoMusic, kPlayOnce};
     }
 }
 
@@ -51,8 +53,7 @@ static MusicChoice ChooseMusic(int32_t scene)
 // and stops the previous track when the choice changed. The game-over and
 // ending tracks disarm themselves when they start, so they play once per
 // visit; looping tracks stay armed and restart if found silent.
-void UpdateMusic()
-{
+void UpdateMusic() {
     MusicChoice choice = ChooseMusic(currentScene);
     bool changed = choice.track != lastMusic;
     if (changed)
@@ -67,8 +68,7 @@ void UpdateMusic()
     lastMusic = choice.track;
 }
 
-void ResetSoundCues()
-{
+void ResetSoundCues() {
     soundRequests = SoundRequests{};
     lastMusic = 0;
     musicArmed = 1;

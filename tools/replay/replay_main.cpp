@@ -58,15 +58,13 @@ struct Runner {
 
 Runner runner;
 
-void Usage()
-{
+void Usage() {
     std::fprintf(stderr,
                  "usage: morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]\n"
                  "                      [--sound-log FILE] [--loading-frames N]\n");
 }
 
-bool ParseCount(const char* text, int64_t& value)
-{
+bool ParseCount(const char* text, int64_t& value) {
     if (!*text || std::strlen(text) > 10)
         return false;
     value = 0;
@@ -78,8 +76,7 @@ bool ParseCount(const char* text, int64_t& value)
     return value <= INT32_MAX;
 }
 
-bool ParseArguments(int argc, char** argv, Options& options)
-{
+bool ParseArguments(int argc, char** argv, Options& options) {
     for (int i = 1; i < argc; i++) {
         std::string arg = argv[i];
         bool hasValue = i + 1 < argc;
@@ -124,15 +121,14 @@ bool ParseArguments(int argc, char** argv, Options& options)
 
 // ---- The trace ---------------------------------------------------------------
 
-void WriteTraceHeader()
-{
-    std::fputs("iter\tframe\tscene\tscroll\tp1x\tp1y\tp1vy\tp1pose\tp1crushed\tp1goal\t"
-               "p2x\tp2y\tp2vy\tp2pose\tp2crushed\tp2goal\toutcome\n",
-               runner.trace);
+void WriteTraceHeader() {
+    std::fputs(
+        "iter\tframe\tscene\tscroll\tp1x\tp1y\tp1vy\tp1pose\tp1crushed\tp1goal\t"
+        "p2x\tp2y\tp2vy\tp2pose\tp2crushed\tp2goal\toutcome\n",
+        runner.trace);
 }
 
-void WriteCharacterColumns(const Character& c)
-{
+void WriteCharacterColumns(const Character& c) {
     std::fprintf(runner.trace, "\t%.9g\t%.9g\t%.9g\t%d\t%d\t%d", static_cast<double>(c.x),
                  static_cast<double>(c.y), static_cast<double>(c.vy), static_cast<int>(c.pose),
                  static_cast<int>(c.crushed), static_cast<int>(c.atGoal));
@@ -140,14 +136,13 @@ void WriteCharacterColumns(const Character& c)
 
 // Ends the open trace line with the state as it stands now: the end of its
 // pass, or the end of the game after a fatal error in that pass.
-void FinishTraceLine()
-{
+void FinishTraceLine() {
     if (!runner.trace || !runner.traceLineOpen)
         return;
     runner.traceLineOpen = false;
     std::fprintf(runner.trace, "%lld\t%d\t%d\t%.9g", static_cast<long long>(runner.traceStart.pass),
-                 static_cast<int>(runner.traceStart.frame), static_cast<int>(runner.traceStart.scene),
-                 static_cast<double>(stage.scroll));
+                 static_cast<int>(runner.traceStart.frame),
+                 static_cast<int>(runner.traceStart.scene), static_cast<double>(stage.scroll));
     WriteCharacterColumns(player1);
     WriteCharacterColumns(player2);
     if (lastStageOutcome == kNoStageOutcome)
@@ -156,22 +151,17 @@ void FinishTraceLine()
         std::fprintf(runner.trace, "\t%d\n", static_cast<int>(lastStageOutcome));
 }
 
-void BeforeSceneStep(void*)
-{
+void BeforeSceneStep(void*) {
     FinishTraceLine();
     runner.traceStart = {runner.pass, frameCounter, currentScene};
     runner.traceLineOpen = true;
 }
 
-void AfterFrame(void*)
-{
-    FinishTraceLine();
-}
+void AfterFrame(void*) { FinishTraceLine(); }
 
 // ---- The platform hooks --------------------------------------------------------
 
-void HoldKeys(const ReplayLine& line)
-{
+void HoldKeys(const ReplayLine& line) {
     uint8_t keys[256] = {};
     for (uint8_t code : line.keys)
         keys[code] = 1;
@@ -179,8 +169,7 @@ void HoldKeys(const ReplayLine& line)
 }
 
 // The start of every pass: background loads, keys and the window's close.
-void OnPump(void*)
-{
+void OnPump(void*) {
     runner.pass++;
     if (!runner.loadsFinished && runner.pass >= runner.options.loadingFrames) {
         HeadlessFinishLoads();
@@ -195,8 +184,7 @@ void OnPump(void*)
         HeadlessRequestClose();
 }
 
-void OnPresent(const uint32_t* pixels, void*)
-{
+void OnPresent(const uint32_t* pixels, void*) {
     auto [first, last] = runner.options.shots.equal_range(runner.pass);
     for (auto shot = first; shot != last; ++shot) {
         if (!SavePixelsPng(shot->second.c_str(), pixels))
@@ -206,8 +194,7 @@ void OnPresent(const uint32_t* pixels, void*)
 }
 
 // Sounds are logged by their path under data/.
-void OnSound(const char* event, const char* path, int mode, void*)
-{
+void OnSound(const char* event, const char* path, int mode, void*) {
     if (!runner.soundLog)
         return;
     const char* underData = std::strncmp(path, "data/", 5) == 0 ? path + 5 : path;
@@ -221,8 +208,7 @@ void OnSound(const char* event, const char* path, int mode, void*)
 
 // ---- The run -------------------------------------------------------------------
 
-void ReportMissedShots()
-{
+void ReportMissedShots() {
     for (const auto& [pass, file] : runner.options.shots) {
         if (!runner.shotTaken.count(pass))
             std::fprintf(stderr, "morvisk-replay: pass %lld presented no picture for %s\n",
@@ -230,8 +216,7 @@ void ReportMissedShots()
     }
 }
 
-void CloseOutputs()
-{
+void CloseOutputs() {
     FinishTraceLine();
     ReportMissedShots();
     if (runner.trace)
@@ -241,14 +226,12 @@ void CloseOutputs()
     runner.trace = runner.soundLog = nullptr;
 }
 
-[[noreturn]] void EndAfterFatalError(int status)
-{
+[[noreturn]] void EndAfterFatalError(int status) {
     CloseOutputs();
     std::exit(status);
 }
 
-bool OpenOutput(const std::string& path, std::FILE*& file)
-{
+bool OpenOutput(const std::string& path, std::FILE*& file) {
     if (path.empty())
         return true;
     file = std::fopen(path.c_str(), "wb");
@@ -259,8 +242,7 @@ bool OpenOutput(const std::string& path, std::FILE*& file)
 
 }  // namespace
 
-int main(int argc, char** argv)
-{
+int main(int argc, char** argv) {
     if (!ParseArguments(argc, argv, runner.options)) {
         Usage();
         return kBadUsage;

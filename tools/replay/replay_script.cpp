@@ -19,15 +19,14 @@ struct NamedKey {
     uint8_t code;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"SPACE", 57}, {"RETURN", 28}, {"ESCAPE", 1},  {"LEFT", 203},
-    {"RIGHT", 205}, {"UP", 200},   {"DOWN", 208},
+    {"SPACE", 57},  {"RETURN", 28}, {"ESCAPE", 1}, {"LEFT", 203},
+    {"RIGHT", 205}, {"UP", 200},    {"DOWN", 208},
 };
 
 constexpr int64_t kMaxPass = INT32_MAX;
 
 // A whole decimal number of at most `max`; false on anything else.
-bool ParseNumber(const std::string& text, int64_t max, int64_t& value)
-{
+bool ParseNumber(const std::string& text, int64_t max, int64_t& value) {
     if (text.empty() || text.size() > 12)
         return false;
     value = 0;
@@ -39,8 +38,7 @@ bool ParseNumber(const std::string& text, int64_t max, int64_t& value)
     return value <= max;
 }
 
-std::vector<std::string> SplitWords(const std::string& line)
-{
+std::vector<std::string> SplitWords(const std::string& line) {
     std::vector<std::string> words;
     std::istringstream stream(line);
     std::string word;
@@ -49,16 +47,14 @@ std::vector<std::string> SplitWords(const std::string& line)
     return words;
 }
 
-bool Fail(std::string& error, int lineNumber, const std::string& what)
-{
+bool Fail(std::string& error, int lineNumber, const std::string& what) {
     error = "line " + std::to_string(lineNumber) + ": " + what;
     return false;
 }
 
 }  // namespace
 
-bool KeyCodeFromName(const std::string& name, int& code)
-{
+bool KeyCodeFromName(const std::string& name, int& code) {
     if (name.size() == 1 && name[0] >= 'A' && name[0] <= 'Z') {
         code = kLetterCodes[name[0] - 'A'];
         return true;
@@ -81,8 +77,7 @@ bool KeyCodeFromName(const std::string& name, int& code)
     return false;
 }
 
-bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error)
-{
+bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error) {
     script = ReplayScript{};
     std::string line;
     int lineNumber = 0;

@@ -8,10 +8,10 @@
 #include <vector>
 
 struct ReplayLine {
-    int lineNumber;              // in the file, from 1
-    int64_t pass;                // the pass from which the line holds
-    bool quit;                   // the window closes at this pass
-    std::vector<uint8_t> keys;   // set-1 scan codes held from this pass on
+    int lineNumber;             // in the file, from 1
+    int64_t pass;               // the pass from which the line holds
+    bool quit;                  // the window closes at this pass
+    std::vector<uint8_t> keys;  // set-1 scan codes held from this pass on
 };
 
 struct ReplayScript {

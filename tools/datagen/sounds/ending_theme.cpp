@@ -10,49 +10,76 @@ constexpr int64_t kBars = 17;          // the last one is the held chord
 constexpr double kTailSeconds = 1.4;
 
 Instrument Lead() {
-  Instrument i;
-  i.wave = Wave::Pulse;
-  i.duty = 0.25f;
-  i.attack = 0.006f; i.decay = 0.25f; i.sustain = 0.7f; i.release = 0.12f;
-  i.gain = 0.2f; i.pan = 0.05f; i.cutoff = 6000.0f;
-  i.vibratoDepth = 0.16f; i.vibratoRate = 5.5f; i.vibratoDelay = 0.2f;
-  i.send = 0.25f; i.staccato = 0.93f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Pulse;
+    i.duty = 0.25f;
+    i.attack = 0.006f;
+    i.decay = 0.25f;
+    i.sustain = 0.7f;
+    i.release = 0.12f;
+    i.gain = 0.2f;
+    i.pan = 0.05f;
+    i.cutoff = 6000.0f;
+    i.vibratoDepth = 0.16f;
+    i.vibratoRate = 5.5f;
+    i.vibratoDelay = 0.2f;
+    i.send = 0.25f;
+    i.staccato = 0.93f;
+    return i;
 }
 
 Instrument Second() {
-  Instrument i = Lead();
-  i.duty = 0.125f;
-  i.gain = 0.12f; i.pan = -0.35f; i.cutoff = 4500.0f;
-  i.send = 0.3f;
-  return i;
+    Instrument i = Lead();
+    i.duty = 0.125f;
+    i.gain = 0.12f;
+    i.pan = -0.35f;
+    i.cutoff = 4500.0f;
+    i.send = 0.3f;
+    return i;
 }
 
 Instrument Horn() {
-  Instrument i;
-  i.wave = Wave::Saw;
-  i.attack = 0.05f; i.decay = 0.6f; i.sustain = 0.75f; i.release = 0.5f;
-  i.gain = 0.06f; i.pan = -0.3f; i.cutoff = 1800.0f;
-  i.detuneCents = 7.0f; i.send = 0.2f; i.staccato = 0.96f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Saw;
+    i.attack = 0.05f;
+    i.decay = 0.6f;
+    i.sustain = 0.75f;
+    i.release = 0.5f;
+    i.gain = 0.06f;
+    i.pan = -0.3f;
+    i.cutoff = 1800.0f;
+    i.detuneCents = 7.0f;
+    i.send = 0.2f;
+    i.staccato = 0.96f;
+    return i;
 }
 
 Instrument Bass() {
-  Instrument i;
-  i.wave = Wave::Triangle;
-  i.attack = 0.004f; i.decay = 0.2f; i.sustain = 0.75f; i.release = 0.06f;
-  i.gain = 0.42f; i.staccato = 0.85f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Triangle;
+    i.attack = 0.004f;
+    i.decay = 0.2f;
+    i.sustain = 0.75f;
+    i.release = 0.06f;
+    i.gain = 0.42f;
+    i.staccato = 0.85f;
+    return i;
 }
 
 Instrument Arp() {
-  Instrument i;
-  i.wave = Wave::Pulse;
-  i.duty = 0.125f;
-  i.attack = 0.002f; i.decay = 0.08f; i.sustain = 0.3f; i.release = 0.05f;
-  i.gain = 0.085f; i.pan = 0.45f; i.cutoff = 5000.0f;
-  i.send = 0.3f; i.staccato = 0.6f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Pulse;
+    i.duty = 0.125f;
+    i.attack = 0.002f;
+    i.decay = 0.08f;
+    i.sustain = 0.3f;
+    i.release = 0.05f;
+    i.gain = 0.085f;
+    i.pan = 0.45f;
+    i.cutoff = 5000.0f;
+    i.send = 0.3f;
+    i.staccato = 0.6f;
+    return i;
 }
 
 const char* kChords =
@@ -81,38 +108,46 @@ const char* kHarmony =
 }  // namespace
 
 Track EndingTheme() {
-  ResetNoise(0xE4D10E00u);
-  const Timeline timeline{kBarFrames, 0};
-  const int64_t frames = kBarFrames * kBars + static_cast<int64_t>(kTailSeconds * kSampleRate);
-  Mix mix(frames);
+    ResetNoise(0xE4D10E00u);
+    const Timeline timeline{kBarFrames, 0};
+    const int64_t frames = kBarFrames * kBars + static_cast<int64_t>(kTailSeconds * kSampleRate);
+    Mix mix(frames);
 
-  const auto chords = ParseChords(kChords);
-  const auto song = ParseChords(
-      "D | G | Bm | A | D | G | Em7 | A7 | G | A | Bm | G | Em | A | Bb:8 C:8 |");
-  PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
-  PlayNotes(mix, Second(), ParseMelody(kHarmony, 8 * 16), timeline);
-  PlayNotes(mix, Horn(), Pad(chords, 4), timeline);
-  std::vector<Note> bass = BassLine(song, "r..r..o.r.r.o.f.", 2);
-  Append(bass, ParseMelody("D2:16 | D2:16 |", 15 * 16));
-  PlayNotes(mix, Bass(), bass, timeline);
-  PlayNotes(mix, Arp(), Arpeggio(song, "0124210401242104", 4, 0.8f), timeline);
+    const auto chords = ParseChords(kChords);
+    const auto song =
+        ParseChords("D | G | Bm | A | D | G | Em7 | A7 | G | A | Bm | G | Em | A | Bb:8 C:8 |");
+    PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
+    PlayNotes(mix, Second(), ParseMelody(kHarmony, 8 * 16), timeline);
+    PlayNotes(mix, Horn(), Pad(chords, 4), timeline);
+    std::vector<Note> bass = BassLine(song, "r..r..o.r.r.o.f.", 2);
+    Append(bass, ParseMelody("D2:16 | D2:16 |", 15 * 16));
+    PlayNotes(mix, Bass(), bass, timeline);
+    PlayNotes(mix, Arp(), Arpeggio(song, "0124210401242104", 4, 0.8f), timeline);
 
-  std::string kicks, snares, hats, crashes;
-  for (int bar = 0; bar < kBars; ++bar) {
-    const bool last = bar == kBars - 1;
-    crashes += (bar == 0 || bar == 8 || bar == 15 || last) ? "C..............." : "................";
-    if (last) { kicks += "K..............."; snares += "................"; hats += "................"; continue; }
-    kicks += "K.....k.K.......";
-    snares += bar == 14 ? "....S...ttttllll" : bar % 4 == 3 ? "....S.......S.ss" : "....S.......S...";
-    hats += "h.h.h.h.h.h.h.h.";
-  }
-  PlayDrumPattern(mix, kicks, timeline, 0, 0.5f);
-  PlayDrumPattern(mix, snares, timeline, 0, 0.34f);
-  PlayDrumPattern(mix, hats, timeline, 0, 0.12f);
-  PlayDrumPattern(mix, crashes, timeline, 0, 0.16f);
-  ApplyDelay(mix, kBarFrames * 3 / 16, 0.3f, 0.45f, 3500.0f);
+    std::string kicks, snares, hats, crashes;
+    for (int bar = 0; bar < kBars; ++bar) {
+        const bool last = bar == kBars - 1;
+        crashes +=
+            (bar == 0 || bar == 8 || bar == 15 || last) ? "C..............." : "................";
+        if (last) {
+            kicks += "K...............";
+            snares += "................";
+            hats += "................";
+            continue;
+        }
+        kicks += "K.....k.K.......";
+        snares += bar == 14      ? "....S...ttttllll"
+                  : bar % 4 == 3 ? "....S.......S.ss"
+                                 : "....S.......S...";
+        hats += "h.h.h.h.h.h.h.h.";
+    }
+    PlayDrumPattern(mix, kicks, timeline, 0, 0.5f);
+    PlayDrumPattern(mix, snares, timeline, 0, 0.34f);
+    PlayDrumPattern(mix, hats, timeline, 0, 0.12f);
+    PlayDrumPattern(mix, crashes, timeline, 0, 0.16f);
+    ApplyDelay(mix, kBarFrames * 3 / 16, 0.3f, 0.45f, 3500.0f);
 
-  Track track = TakeFrames(mix, frames);
-  FadeOutEnd(track, kSampleRate * 3 / 5);
-  return track;
+    Track track = TakeFrames(mix, frames);
+    FadeOutEnd(track, kSampleRate * 3 / 5);
+    return track;
 }

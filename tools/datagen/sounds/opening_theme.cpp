@@ -11,50 +11,83 @@ constexpr int64_t kBars = 16;
 constexpr double kTailSeconds = 5.0;
 
 Instrument Lead() {
-  Instrument i;
-  i.wave = Wave::Pulse;
-  i.duty = 0.125f;
-  i.attack = 0.01f; i.decay = 0.35f; i.sustain = 0.5f; i.release = 0.18f;
-  i.gain = 0.17f; i.pan = 0.1f; i.cutoff = 3200.0f;
-  i.vibratoDepth = 0.18f; i.vibratoRate = 5.0f; i.vibratoDelay = 0.25f;
-  i.send = 0.38f; i.staccato = 0.92f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Pulse;
+    i.duty = 0.125f;
+    i.attack = 0.01f;
+    i.decay = 0.35f;
+    i.sustain = 0.5f;
+    i.release = 0.18f;
+    i.gain = 0.17f;
+    i.pan = 0.1f;
+    i.cutoff = 3200.0f;
+    i.vibratoDepth = 0.18f;
+    i.vibratoRate = 5.0f;
+    i.vibratoDelay = 0.25f;
+    i.send = 0.38f;
+    i.staccato = 0.92f;
+    return i;
 }
 
 Instrument MusicBox() {
-  Instrument i;
-  i.wave = Wave::Triangle;
-  i.attack = 0.002f; i.decay = 0.12f; i.sustain = 0.0f; i.release = 0.25f;
-  i.gain = 0.16f; i.pan = -0.4f; i.cutoff = 6000.0f;
-  i.send = 0.35f; i.staccato = 1.0f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Triangle;
+    i.attack = 0.002f;
+    i.decay = 0.12f;
+    i.sustain = 0.0f;
+    i.release = 0.25f;
+    i.gain = 0.16f;
+    i.pan = -0.4f;
+    i.cutoff = 6000.0f;
+    i.send = 0.35f;
+    i.staccato = 1.0f;
+    return i;
 }
 
 Instrument Bell() {
-  Instrument i;
-  i.wave = Wave::Triangle;
-  i.attack = 0.004f; i.decay = 0.25f; i.sustain = 0.3f; i.release = 0.2f;
-  i.gain = 0.2f; i.pan = -0.2f; i.cutoff = 5000.0f;
-  i.send = 0.35f; i.staccato = 0.9f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Triangle;
+    i.attack = 0.004f;
+    i.decay = 0.25f;
+    i.sustain = 0.3f;
+    i.release = 0.2f;
+    i.gain = 0.2f;
+    i.pan = -0.2f;
+    i.cutoff = 5000.0f;
+    i.send = 0.35f;
+    i.staccato = 0.9f;
+    return i;
 }
 
 Instrument Bass() {
-  Instrument i;
-  i.wave = Wave::Triangle;
-  i.attack = 0.01f; i.decay = 0.6f; i.sustain = 0.7f; i.release = 0.2f;
-  i.gain = 0.36f; i.staccato = 0.9f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Triangle;
+    i.attack = 0.01f;
+    i.decay = 0.6f;
+    i.sustain = 0.7f;
+    i.release = 0.2f;
+    i.gain = 0.36f;
+    i.staccato = 0.9f;
+    return i;
 }
 
 Instrument Drone() {
-  Instrument i;
-  i.wave = Wave::Saw;
-  i.attack = 0.8f; i.decay = 2.0f; i.sustain = 0.85f; i.release = 0.9f;
-  i.gain = 0.055f; i.pan = 0.35f; i.cutoff = 800.0f;
-  i.detuneCents = 11.0f; i.vibratoDepth = 0.05f; i.vibratoRate = 0.6f;
-  i.vibratoDelay = 0.0f; i.send = 0.15f; i.staccato = 0.98f;
-  return i;
+    Instrument i;
+    i.wave = Wave::Saw;
+    i.attack = 0.8f;
+    i.decay = 2.0f;
+    i.sustain = 0.85f;
+    i.release = 0.9f;
+    i.gain = 0.055f;
+    i.pan = 0.35f;
+    i.cutoff = 800.0f;
+    i.detuneCents = 11.0f;
+    i.vibratoDepth = 0.05f;
+    i.vibratoRate = 0.6f;
+    i.vibratoDelay = 0.0f;
+    i.send = 0.15f;
+    i.staccato = 0.98f;
+    return i;
 }
 
 const char* kChords =
@@ -78,22 +111,22 @@ const char* kAnswer =
 }  // namespace
 
 Track OpeningTheme() {
-  ResetNoise(0x0BE41A60u);
-  const Timeline timeline{kBarFrames, 0};
-  const int64_t loopFrames = kBarFrames * kBars;
-  Mix mix(loopFrames + static_cast<int64_t>(kTailSeconds * kSampleRate));
+    ResetNoise(0x0BE41A60u);
+    const Timeline timeline{kBarFrames, 0};
+    const int64_t loopFrames = kBarFrames * kBars;
+    Mix mix(loopFrames + static_cast<int64_t>(kTailSeconds * kSampleRate));
 
-  const auto chords = ParseChords(kChords);
-  PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
-  PlayNotes(mix, Bell(), ParseMelody(kAnswer, 8 * 16), timeline);
-  PlayNotes(mix, MusicBox(), Arpeggio(chords, "0.12.2..0.13.1..", 5, 0.8f), timeline);
-  PlayNotes(mix, Bass(), BassLine(chords, "r-------r---o-r-", 2), timeline);
-  PlayNotes(mix, Drone(), Pad(chords, 3), timeline);
-  // A heartbeat and a ticking clock.
-  const std::string kicks = Repeat("K..k............", kBars);
-  const std::string ticks = Repeat("..x...x...x...X.", kBars);
-  PlayDrumPattern(mix, kicks, timeline, 0, 0.4f);
-  PlayDrumPattern(mix, ticks, timeline, 0, 0.12f);
-  ApplyDelay(mix, kBarFrames * 3 / 16, 0.42f, 0.55f, 2500.0f);
-  return FoldLoop(mix, loopFrames);
+    const auto chords = ParseChords(kChords);
+    PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
+    PlayNotes(mix, Bell(), ParseMelody(kAnswer, 8 * 16), timeline);
+    PlayNotes(mix, MusicBox(), Arpeggio(chords, "0.12.2..0.13.1..", 5, 0.8f), timeline);
+    PlayNotes(mix, Bass(), BassLine(chords, "r-------r---o-r-", 2), timeline);
+    PlayNotes(mix, Drone(), Pad(chords, 3), timeline);
+    // A heartbeat and a ticking clock.
+    const std::string kicks = Repeat("K..k............", kBars);
+    const std::string ticks = Repeat("..x...x...x...X.", kBars);
+    PlayDrumPattern(mix, kicks, timeline, 0, 0.4f);
+    PlayDrumPattern(mix, ticks, timeline, 0, 0.12f);
+    ApplyDelay(mix, kBarFrames * 3 / 16, 0.42f, 0.55f, 2500.0f);
+    return FoldLoop(mix, loopFrames);
 }

@@ -23,44 +23,39 @@
 #include "synth.h"
 
 struct Chord {
-  int64_t step;
-  int64_t length;
-  int root;                  // MIDI pitch of the root in octave -1 (0..11)
-  std::vector<int> tones;    // semitones above the root, ascending
-  int bass;                  // pitch class of the lowest note
+    int64_t step;
+    int64_t length;
+    int root;                // MIDI pitch of the root in octave -1 (0..11)
+    std::vector<int> tones;  // semitones above the root, ascending
+    int bass;                // pitch class of the lowest note
 };
 
 // Both throw std::runtime_error on a malformed token or a bar line that
 // falls inside a bar.
-std::vector<Note> ParseMelody(const std::string& text, int64_t firstStep = 0,
-                              int transpose = 0);
+std::vector<Note> ParseMelody(const std::string& text, int64_t firstStep = 0, int transpose = 0);
 std::vector<Chord> ParseChords(const std::string& text, int64_t firstStep = 0);
 
 // Bass pattern characters: r the bass note (the slash note if there is
 // one), o the root an octave up, f the fifth, t the third, - hold, . rest.
 // Notes sound in the given octave (2 puts the bass note in C2..B2).
-std::vector<Note> BassLine(const std::vector<Chord>& chords,
-                           const std::string& pattern, int octave,
+std::vector<Note> BassLine(const std::vector<Chord>& chords, const std::string& pattern, int octave,
                            float velocity = 1.0f);
 
 // Arpeggio pattern characters: 0..9 a chord tone counted upward from the
 // root in the given octave, through the octaves above; - hold, . rest.
-std::vector<Note> Arpeggio(const std::vector<Chord>& chords,
-                           const std::string& pattern, int octave,
+std::vector<Note> Arpeggio(const std::vector<Chord>& chords, const std::string& pattern, int octave,
                            float velocity = 1.0f);
 
 // Every chord tone held for the chord's length, voiced upward from the
 // root in the given octave.
-std::vector<Note> Pad(const std::vector<Chord>& chords, int octave,
-                      float velocity = 1.0f);
+std::vector<Note> Pad(const std::vector<Chord>& chords, int octave, float velocity = 1.0f);
 
 // Drum pattern characters, one per sixteenth: k kick, s snare, h closed
 // hat, o open hat, c crash, t tom, l low tom, x shaker, . nothing; an
 // upper-case letter is an accent. Spaces are ignored; bar lines are
 // checked like those of a melody.
-void PlayDrumPattern(Mix& mix, const std::string& pattern,
-                     const Timeline& timeline, int64_t firstStep = 0,
-                     float velocity = 1.0f);
+void PlayDrumPattern(Mix& mix, const std::string& pattern, const Timeline& timeline,
+                     int64_t firstStep = 0, float velocity = 1.0f);
 
 // The text repeated count times.
 std::string Repeat(const std::string& text, int count);

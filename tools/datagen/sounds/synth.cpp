@@ -12,63 +12,62 @@ uint32_t noiseState = 0x2545F491u;
 // The correction that removes the alias of a step in a naive waveform:
 // t is the phase in [0, 1), dt the phase advanced per sample.
 double PolyBlep(double t, double dt) {
-  if (t < dt) {
-    t /= dt;
-    return t + t - t * t - 1.0;
-  }
-  if (t > 1.0 - dt) {
-    t = (t - 1.0) / dt;
-    return t * t + t + t + 1.0;
-  }
-  return 0.0;
+    if (t < dt) {
+        t /= dt;
+        return t + t - t * t - 1.0;
+    }
+    if (t > 1.0 - dt) {
+        t = (t - 1.0) / dt;
+        return t * t + t + t + 1.0;
+    }
+    return 0.0;
 }
 
 double Oscillator(Wave wave, double phase, double dt, double duty) {
-  switch (wave) {
-    case Wave::Pulse: {
-      double value = phase < duty ? 1.0 : -1.0;
-      value += PolyBlep(phase, dt);
-      double shifted = phase + 1.0 - duty;
-      if (shifted >= 1.0) shifted -= 1.0;
-      value -= PolyBlep(shifted, dt);
-      // A narrow pulse sits off centre; take its mean away so that notes
-      // do not thump.
-      return value - (2.0 * duty - 1.0);
+    switch (wave) {
+        case Wave::Pulse: {
+            double value = phase < duty ? 1.0 : -1.0;
+            value += PolyBlep(phase, dt);
+            double shifted = phase + 1.0 - duty;
+            if (shifted >= 1.0)
+                shifted -= 1.0;
+            value -= PolyBlep(shifted, dt);
+            // A narrow pulse sits off centre; take its mean away so that notes
+            // do not thump.
+            return value - (2.0 * duty - 1.0);
+        }
+        case Wave::Triangle:
+            return 4.0 * std::fabs(phase - 0.5) - 1.0;
+        case Wave::Saw:
+            return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
+        case Wave::Sine:
+            return std::sin(kTwoPi * phase);
+        case Wave::Noise:
+            return NextNoise();
     }
-    case Wave::Triangle:
-      return 4.0 * std::fabs(phase - 0.5) - 1.0;
-    case Wave::Saw:
-      return 2.0 * phase - 1.0 - PolyBlep(phase, dt);
-    case Wave::Sine:
-      return std::sin(kTwoPi * phase);
-    case Wave::Noise:
-      return NextNoise();
-  }
-  return 0.0;
+    return 0.0;
 }
 
 void PanGains(float pan, float& left, float& right) {
-  // Equal power: the centre is 3 dB down on each side.
-  double angle = (static_cast<double>(pan) + 1.0) * 0.25 * 3.141592653589793;
-  left = static_cast<float>(std::cos(angle));
-  right = static_cast<float>(std::sin(angle));
+    // Equal power: the centre is 3 dB down on each side.
+    double angle = (static_cast<double>(pan) + 1.0) * 0.25 * 3.141592653589793;
+    left = static_cast<float>(std::cos(angle));
+    right = static_cast<float>(std::sin(angle));
 }
 
 // One-pole low-pass coefficient for a cutoff in Hz.
-double LowPassCoefficient(double hz) {
-  return 1.0 - std::exp(-kTwoPi * hz / kSampleRate);
-}
+double LowPassCoefficient(double hz) { return 1.0 - std::exp(-kTwoPi * hz / kSampleRate); }
 
-void AddSample(Mix& mix, int64_t frame, float value, float leftGain,
-               float rightGain, float send) {
-  if (frame < 0 || frame >= mix.Frames()) return;
-  size_t i = static_cast<size_t>(frame);
-  mix.left[i] += value * leftGain;
-  mix.right[i] += value * rightGain;
-  if (send > 0.0f) {
-    mix.sendLeft[i] += value * leftGain * send;
-    mix.sendRight[i] += value * rightGain * send;
-  }
+void AddSample(Mix& mix, int64_t frame, float value, float leftGain, float rightGain, float send) {
+    if (frame < 0 || frame >= mix.Frames())
+        return;
+    size_t i = static_cast<size_t>(frame);
+    mix.left[i] += value * leftGain;
+    mix.right[i] += value * rightGain;
+    if (send > 0.0f) {
+        mix.sendLeft[i] += value * leftGain * send;
+        mix.sendRight[i] += value * rightGain * send;
+    }
 }
 
 }  // namespace
@@ -82,188 +81,219 @@ Mix::Mix(int64_t frames)
 void ResetNoise(uint32_t seed) { noiseState = seed ? seed : 0x2545F491u; }
 
 float NextNoise() {
-  // xorshift32
-  noiseState ^= noiseState << 13;
-  noiseState ^= noiseState >> 17;
-  noiseState ^= noiseState << 5;
-  return static_cast<float>(static_cast<double>(noiseState) / 2147483648.0 - 1.0);
+    // xorshift32
+    noiseState ^= noiseState << 13;
+    noiseState ^= noiseState >> 17;
+    noiseState ^= noiseState << 5;
+    return static_cast<float>(static_cast<double>(noiseState) / 2147483648.0 - 1.0);
 }
 
 float PitchToHz(float pitch) {
-  return static_cast<float>(440.0 * std::pow(2.0, (pitch - 69.0) / 12.0));
+    return static_cast<float>(440.0 * std::pow(2.0, (pitch - 69.0) / 12.0));
 }
 
-void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
-              float pitch, float velocity) {
-  const double rate = kSampleRate;
-  const int64_t attackFrames = std::max<int64_t>(1, std::llround(in.attack * rate));
-  const int64_t releaseFrames = std::max<int64_t>(1, std::llround(in.release * rate));
-  const int64_t total = gateFrames + releaseFrames;
-  const double baseHz = PitchToHz(pitch);
-  const double detune = std::pow(2.0, in.detuneCents / 1200.0);
-  const double lowPass = in.cutoff > 0.0f ? LowPassCoefficient(in.cutoff) : 1.0;
-  float leftGain, rightGain;
-  PanGains(in.pan, leftGain, rightGain);
-  const float amplitude = in.gain * velocity;
+void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames, float pitch,
+              float velocity) {
+    const double rate = kSampleRate;
+    const int64_t attackFrames = std::max<int64_t>(1, std::llround(in.attack * rate));
+    const int64_t releaseFrames = std::max<int64_t>(1, std::llround(in.release * rate));
+    const int64_t total = gateFrames + releaseFrames;
+    const double baseHz = PitchToHz(pitch);
+    const double detune = std::pow(2.0, in.detuneCents / 1200.0);
+    const double lowPass = in.cutoff > 0.0f ? LowPassCoefficient(in.cutoff) : 1.0;
+    float leftGain, rightGain;
+    PanGains(in.pan, leftGain, rightGain);
+    const float amplitude = in.gain * velocity;
 
-  double phase = 0.0, phase2 = 0.37;  // apart, so the pair does not start in step
-  double filtered = 0.0;
-  double level = 0.0, levelAtGate = 0.0;
-  // The decay falls towards the sustain level by a constant factor a frame.
-  const double decayStep = std::exp(-1.0 / (rate * std::max(1e-4f, in.decay)));
-  double decaying = 1.0;
-  // Pitch moves slowly (vibrato, slides), so it is worked out every few
-  // frames rather than at each one.
-  constexpr int64_t kControlFrames = 16;
-  double dt = 0.0, dt2 = 0.0;
-  for (int64_t i = 0; i < total; ++i) {
-    // Envelope: a straight attack from silence, a decay towards the
-    // sustain level, and a release that ends exactly at zero.
-    if (i < gateFrames) {
-      if (i < attackFrames) {
-        level = static_cast<double>(i) / static_cast<double>(attackFrames);
-      } else {
-        level = in.sustain + (1.0 - in.sustain) * decaying;
-        decaying *= decayStep;
-      }
-      levelAtGate = level;
-    } else {
-      double left = 1.0 - static_cast<double>(i - gateFrames) / static_cast<double>(releaseFrames);
-      level = levelAtGate * left * left;
-    }
+    double phase = 0.0, phase2 = 0.37;  // apart, so the pair does not start in step
+    double filtered = 0.0;
+    double level = 0.0, levelAtGate = 0.0;
+    // The decay falls towards the sustain level by a constant factor a frame.
+    const double decayStep = std::exp(-1.0 / (rate * std::max(1e-4f, in.decay)));
+    double decaying = 1.0;
+    // Pitch moves slowly (vibrato, slides), so it is worked out every few
+    // frames rather than at each one.
+    constexpr int64_t kControlFrames = 16;
+    double dt = 0.0, dt2 = 0.0;
+    for (int64_t i = 0; i < total; ++i) {
+        // Envelope: a straight attack from silence, a decay towards the
+        // sustain level, and a release that ends exactly at zero.
+        if (i < gateFrames) {
+            if (i < attackFrames) {
+                level = static_cast<double>(i) / static_cast<double>(attackFrames);
+            } else {
+                level = in.sustain + (1.0 - in.sustain) * decaying;
+                decaying *= decayStep;
+            }
+            levelAtGate = level;
+        } else {
+            double left =
+                1.0 - static_cast<double>(i - gateFrames) / static_cast<double>(releaseFrames);
+            level = levelAtGate * left * left;
+        }
 
-    if (i % kControlFrames == 0) {
-      const double t = static_cast<double>(i) / rate;
-      double semitones = 0.0;
-      if (in.vibratoDepth > 0.0f && t > in.vibratoDelay) {
-        double fadeIn = std::min(1.0, (t - in.vibratoDelay) / 0.3);
-        semitones += in.vibratoDepth * fadeIn * std::sin(kTwoPi * in.vibratoRate * (t - in.vibratoDelay));
-      }
-      if (in.slideTime > 0.0f && t < in.slideTime) {
-        double left = 1.0 - t / in.slideTime;
-        semitones -= in.slideFrom * left * left;
-      }
-      const double hz = semitones != 0.0 ? baseHz * std::exp2(semitones / 12.0) : baseHz;
-      dt = std::min(0.5, hz / rate);
-      dt2 = std::min(0.5, hz * detune / rate);
+        if (i % kControlFrames == 0) {
+            const double t = static_cast<double>(i) / rate;
+            double semitones = 0.0;
+            if (in.vibratoDepth > 0.0f && t > in.vibratoDelay) {
+                double fadeIn = std::min(1.0, (t - in.vibratoDelay) / 0.3);
+                semitones += in.vibratoDepth * fadeIn *
+                             std::sin(kTwoPi * in.vibratoRate * (t - in.vibratoDelay));
+            }
+            if (in.slideTime > 0.0f && t < in.slideTime) {
+                double left = 1.0 - t / in.slideTime;
+                semitones -= in.slideFrom * left * left;
+            }
+            const double hz = semitones != 0.0 ? baseHz * std::exp2(semitones / 12.0) : baseHz;
+            dt = std::min(0.5, hz / rate);
+            dt2 = std::min(0.5, hz * detune / rate);
+        }
+        double value = Oscillator(in.wave, phase, dt, in.duty);
+        if (in.detuneCents != 0.0f) {
+            value = 0.5 * (value + Oscillator(in.wave, phase2, dt2, in.duty));
+            phase2 += dt2;
+            if (phase2 >= 1.0)
+                phase2 -= 1.0;
+        }
+        phase += dt;
+        if (phase >= 1.0)
+            phase -= 1.0;
+        filtered += lowPass * (value - filtered);
+        AddSample(mix, frame + i, static_cast<float>(filtered * level * amplitude), leftGain,
+                  rightGain, in.send);
     }
-    double value = Oscillator(in.wave, phase, dt, in.duty);
-    if (in.detuneCents != 0.0f) {
-      value = 0.5 * (value + Oscillator(in.wave, phase2, dt2, in.duty));
-      phase2 += dt2;
-      if (phase2 >= 1.0) phase2 -= 1.0;
-    }
-    phase += dt;
-    if (phase >= 1.0) phase -= 1.0;
-    filtered += lowPass * (value - filtered);
-    AddSample(mix, frame + i, static_cast<float>(filtered * level * amplitude),
-              leftGain, rightGain, in.send);
-  }
 }
 
 void PlayNotes(Mix& mix, const Instrument& in, const std::vector<Note>& notes,
                const Timeline& timeline) {
-  for (const Note& note : notes) {
-    const int64_t start = timeline.StepFrame(note.step);
-    const int64_t end = timeline.StepFrame(note.step + note.length);
-    const int64_t gate = std::max<int64_t>(1, std::llround(static_cast<double>(end - start) * in.staccato));
-    PlayTone(mix, in, start, gate, note.pitch, note.velocity);
-  }
+    for (const Note& note : notes) {
+        const int64_t start = timeline.StepFrame(note.step);
+        const int64_t end = timeline.StepFrame(note.step + note.length);
+        const int64_t gate =
+            std::max<int64_t>(1, std::llround(static_cast<double>(end - start) * in.staccato));
+        PlayTone(mix, in, start, gate, note.pitch, note.velocity);
+    }
 }
 
 void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
-  const double rate = kSampleRate;
-  double seconds = 0.3;
-  float pan = 0.0f;
-  switch (drum) {
-    case Drum::Kick: seconds = 0.45; break;
-    case Drum::Snare: seconds = 0.35; pan = 0.05f; break;
-    case Drum::ClosedHat: seconds = 0.09; pan = 0.3f; break;
-    case Drum::OpenHat: seconds = 0.45; pan = 0.3f; break;
-    case Drum::Crash: seconds = 2.2; pan = -0.25f; break;
-    case Drum::Tom: seconds = 0.4; pan = -0.2f; break;
-    case Drum::LowTom: seconds = 0.5; pan = 0.2f; break;
-    case Drum::Shaker: seconds = 0.07; pan = -0.35f; break;
-  }
-  float leftGain, rightGain;
-  PanGains(pan, leftGain, rightGain);
-  const int64_t total = std::llround(seconds * rate);
-  const int64_t rampFrames = 44;  // one millisecond from silence
-  double phase = 0.0;
-  double low = 0.0, low2 = 0.0;
-  for (int64_t i = 0; i < total; ++i) {
-    const double t = static_cast<double>(i) / rate;
-    const double noise = NextNoise();
-    double value = 0.0;
+    const double rate = kSampleRate;
+    double seconds = 0.3;
+    float pan = 0.0f;
     switch (drum) {
-      case Drum::Kick: {
-        const double hz = 46.0 + 120.0 * std::exp(-t / 0.028);
-        phase += hz / rate;
-        low += LowPassCoefficient(3000.0) * (noise - low);
-        value = std::sin(kTwoPi * phase) * std::exp(-t / 0.16) +
-                0.35 * low * std::exp(-t / 0.004);
-        break;
-      }
-      case Drum::Snare: {
-        phase += (180.0 + 40.0 * std::exp(-t / 0.01)) / rate;
-        low += LowPassCoefficient(7000.0) * (noise - low);
-        low2 += LowPassCoefficient(900.0) * (low - low2);
-        const double bright = low - low2;  // a band of the noise
-        value = 0.55 * std::sin(kTwoPi * phase) * std::exp(-t / 0.045) +
-                1.1 * bright * std::exp(-t / 0.09);
-        break;
-      }
-      case Drum::ClosedHat:
-      case Drum::OpenHat:
-      case Drum::Crash:
-      case Drum::Shaker: {
-        const double cutoff = drum == Drum::Shaker ? 3500.0 : 6500.0;
-        low += LowPassCoefficient(cutoff) * (noise - low);
-        const double high = noise - low;
-        const double decay = drum == Drum::ClosedHat ? 0.022
-                           : drum == Drum::OpenHat  ? 0.13
-                           : drum == Drum::Shaker   ? 0.02
-                                                    : 0.55;
-        value = high * std::exp(-t / decay);
-        if (drum == Drum::Crash) value *= 0.9 + 0.1 * std::sin(kTwoPi * 7.0 * t);
-        break;
-      }
-      case Drum::Tom:
-      case Drum::LowTom: {
-        const double base = drum == Drum::Tom ? 150.0 : 100.0;
-        phase += (base + base * 0.6 * std::exp(-t / 0.04)) / rate;
-        value = std::sin(kTwoPi * phase) * std::exp(-t / 0.14);
-        break;
-      }
+        case Drum::Kick:
+            seconds = 0.45;
+            break;
+        case Drum::Snare:
+            seconds = 0.35;
+            pan = 0.05f;
+            break;
+        case Drum::ClosedHat:
+            seconds = 0.09;
+            pan = 0.3f;
+            break;
+        case Drum::OpenHat:
+            seconds = 0.45;
+            pan = 0.3f;
+            break;
+        case Drum::Crash:
+            seconds = 2.2;
+            pan = -0.25f;
+            break;
+        case Drum::Tom:
+            seconds = 0.4;
+            pan = -0.2f;
+            break;
+        case Drum::LowTom:
+            seconds = 0.5;
+            pan = 0.2f;
+            break;
+        case Drum::Shaker:
+            seconds = 0.07;
+            pan = -0.35f;
+            break;
     }
-    if (i < rampFrames) value *= static_cast<double>(i) / rampFrames;
-    // Fade the last few milliseconds so the end is silent, not cut.
-    const int64_t toEnd = total - i;
-    if (toEnd < 441) value *= static_cast<double>(toEnd) / 441.0;
-    AddSample(mix, frame + i, static_cast<float>(value * velocity), leftGain,
-              rightGain, 0.0f);
-  }
+    float leftGain, rightGain;
+    PanGains(pan, leftGain, rightGain);
+    const int64_t total = std::llround(seconds * rate);
+    const int64_t rampFrames = 44;  // one millisecond from silence
+    double phase = 0.0;
+    double low = 0.0, low2 = 0.0;
+    for (int64_t i = 0; i < total; ++i) {
+        const double t = static_cast<double>(i) / rate;
+        const double noise = NextNoise();
+        double value = 0.0;
+        switch (drum) {
+            case Drum::Kick: {
+                const double hz = 46.0 + 120.0 * std::exp(-t / 0.028);
+                phase += hz / rate;
+                low += LowPassCoefficient(3000.0) * (noise - low);
+                value = std::sin(kTwoPi * phase) * std::exp(-t / 0.16) +
+                        0.35 * low * std::exp(-t / 0.004);
+                break;
+            }
+            case Drum::Snare: {
+                phase += (180.0 + 40.0 * std::exp(-t / 0.01)) / rate;
+                low += LowPassCoefficient(7000.0) * (noise - low);
+                low2 += LowPassCoefficient(900.0) * (low - low2);
+                const double bright = low - low2;  // a band of the noise
+                value = 0.55 * std::sin(kTwoPi * phase) * std::exp(-t / 0.045) +
+                        1.1 * bright * std::exp(-t / 0.09);
+                break;
+            }
+            case Drum::ClosedHat:
+            case Drum::OpenHat:
+            case Drum::Crash:
+            case Drum::Shaker: {
+                const double cutoff = drum == Drum::Shaker ? 3500.0 : 6500.0;
+                low += LowPassCoefficient(cutoff) * (noise - low);
+                const double high = noise - low;
+                const double decay = drum == Drum::ClosedHat ? 0.022
+                                     : drum == Drum::OpenHat ? 0.13
+                                     : drum == Drum::Shaker  ? 0.02
+                                                             : 0.55;
+                value = high * std::exp(-t / decay);
+                if (drum == Drum::Crash)
+                    value *= 0.9 + 0.1 * std::sin(kTwoPi * 7.0 * t);
+                break;
+            }
+            case Drum::Tom:
+            case Drum::LowTom: {
+                const double base = drum == Drum::Tom ? 150.0 : 100.0;
+                phase += (base + base * 0.6 * std::exp(-t / 0.04)) / rate;
+                value = std::sin(kTwoPi * phase) * std::exp(-t / 0.14);
+                break;
+            }
+        }
+        if (i < rampFrames)
+            value *= static_cast<double>(i) / rampFrames;
+        // Fade the last few milliseconds so the end is silent, not cut.
+        const int64_t toEnd = total - i;
+        if (toEnd < 441)
+            value *= static_cast<double>(toEnd) / 441.0;
+        AddSample(mix, frame + i, static_cast<float>(value * velocity), leftGain, rightGain, 0.0f);
+    }
 }
 
-void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet,
-                float dampingHz) {
-  if (delayFrames <= 0) return;
-  std::vector<float> lineLeft(static_cast<size_t>(delayFrames), 0.0f);
-  std::vector<float> lineRight(static_cast<size_t>(delayFrames), 0.0f);
-  const double damp = LowPassCoefficient(dampingHz);
-  double dampedLeft = 0.0, dampedRight = 0.0;
-  size_t at = 0;
-  for (size_t i = 0; i < mix.left.size(); ++i) {
-    const float outLeft = lineLeft[at];
-    const float outRight = lineRight[at];
-    dampedLeft += damp * (outLeft - dampedLeft);
-    dampedRight += damp * (outRight - dampedRight);
-    // Ping-pong: the input enters on the left, each echo crosses sides.
-    lineLeft[at] = 0.5f * (mix.sendLeft[i] + mix.sendRight[i]) +
-                   feedback * static_cast<float>(dampedRight);
-    lineRight[at] = feedback * static_cast<float>(dampedLeft);
-    mix.left[i] += wet * outLeft;
-    mix.right[i] += wet * outRight;
-    if (++at == lineLeft.size()) at = 0;
-  }
+void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet, float dampingHz) {
+    if (delayFrames <= 0)
+        return;
+    std::vector<float> lineLeft(static_cast<size_t>(delayFrames), 0.0f);
+    std::vector<float> lineRight(static_cast<size_t>(delayFrames), 0.0f);
+    const double damp = LowPassCoefficient(dampingHz);
+    double dampedLeft = 0.0, dampedRight = 0.0;
+    size_t at = 0;
+    for (size_t i = 0; i < mix.left.size(); ++i) {
+        const float outLeft = lineLeft[at];
+        const float outRight = lineRight[at];
+        dampedLeft += damp * (outLeft - dampedLeft);
+        dampedRight += damp * (outRight - dampedRight);
+        // Ping-pong: the input enters on the left, each echo crosses sides.
+        lineLeft[at] = 0.5f * (mix.sendLeft[i] + mix.sendRight[i]) +
+                       feedback * static_cast<float>(dampedRight);
+        lineRight[at] = feedback * static_cast<float>(dampedLeft);
+        mix.left[i] += wet * outLeft;
+        mix.right[i] += wet * outRight;
+        if (++at == lineLeft.size())
+            at = 0;
+    }
 }

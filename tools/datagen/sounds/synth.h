@@ -11,51 +11,49 @@ constexpr int kSampleRate = 44100;
 
 // A stereo float buffer, plus a second one that feeds the delay.
 struct Mix {
-  std::vector<float> left, right;
-  std::vector<float> sendLeft, sendRight;
-  explicit Mix(int64_t frames);
-  int64_t Frames() const { return static_cast<int64_t>(left.size()); }
+    std::vector<float> left, right;
+    std::vector<float> sendLeft, sendRight;
+    explicit Mix(int64_t frames);
+    int64_t Frames() const { return static_cast<int64_t>(left.size()); }
 };
 
 enum class Wave { Pulse, Triangle, Saw, Sine, Noise };
 
 struct Instrument {
-  Wave wave = Wave::Pulse;
-  float duty = 0.5f;        // pulse width, 0..1
-  float attack = 0.005f;    // seconds
-  float decay = 0.12f;      // seconds, time constant towards sustain
-  float sustain = 0.7f;     // level, 0..1
-  float release = 0.08f;    // seconds
-  float gain = 0.25f;
-  float pan = 0.0f;         // -1 left .. +1 right
-  float cutoff = 0.0f;      // one-pole low-pass in Hz; 0 leaves it open
-  float vibratoDepth = 0.0f;  // semitones
-  float vibratoRate = 5.5f;   // Hz
-  float vibratoDelay = 0.25f; // seconds before the vibrato fades in
-  float detuneCents = 0.0f;   // a second oscillator this far apart; 0 none
-  float send = 0.0f;          // share sent to the delay
-  float slideFrom = 0.0f;     // semitones below the note its pitch starts at
-  float slideTime = 0.0f;     // seconds the slide takes
-  float staccato = 0.9f;      // share of a note's length that the key is held
+    Wave wave = Wave::Pulse;
+    float duty = 0.5f;      // pulse width, 0..1
+    float attack = 0.005f;  // seconds
+    float decay = 0.12f;    // seconds, time constant towards sustain
+    float sustain = 0.7f;   // level, 0..1
+    float release = 0.08f;  // seconds
+    float gain = 0.25f;
+    float pan = 0.0f;            // -1 left .. +1 right
+    float cutoff = 0.0f;         // one-pole low-pass in Hz; 0 leaves it open
+    float vibratoDepth = 0.0f;   // semitones
+    float vibratoRate = 5.5f;    // Hz
+    float vibratoDelay = 0.25f;  // seconds before the vibrato fades in
+    float detuneCents = 0.0f;    // a second oscillator this far apart; 0 none
+    float send = 0.0f;           // share sent to the delay
+    float slideFrom = 0.0f;      // semitones below the note its pitch starts at
+    float slideTime = 0.0f;      // seconds the slide takes
+    float staccato = 0.9f;       // share of a note's length that the key is held
 };
 
 // A note of a score. Steps are sixteenth notes; pitch is a MIDI number.
 struct Note {
-  int64_t step;
-  int64_t length;
-  float pitch;
-  float velocity;
+    int64_t step;
+    int64_t length;
+    float pitch;
+    float velocity;
 };
 
 // Where the steps of a score fall: a bar of 16 steps lasts barFrames
 // frames and step 0 starts at frame origin. Bars are whole frames long,
 // steps need not be, so each step is placed by rounding down from its bar.
 struct Timeline {
-  int64_t barFrames;
-  int64_t origin = 0;
-  int64_t StepFrame(int64_t step) const {
-    return origin + step * barFrames / 16;
-  }
+    int64_t barFrames;
+    int64_t origin = 0;
+    int64_t StepFrame(int64_t step) const { return origin + step * barFrames / 16; }
 };
 
 // Restarts the noise generator, so a track does not depend on what was
@@ -67,18 +65,17 @@ float NextNoise();
 float PitchToHz(float pitch);
 
 // Renders the notes with the instrument and adds them into the mix.
-void PlayNotes(Mix& mix, const Instrument& instrument,
-               const std::vector<Note>& notes, const Timeline& timeline);
+void PlayNotes(Mix& mix, const Instrument& instrument, const std::vector<Note>& notes,
+               const Timeline& timeline);
 
 // Renders one note starting at the frame, lasting gateFrames before its
 // release, and adds it into the mix.
-void PlayTone(Mix& mix, const Instrument& instrument, int64_t frame,
-              int64_t gateFrames, float pitch, float velocity);
+void PlayTone(Mix& mix, const Instrument& instrument, int64_t frame, int64_t gateFrames,
+              float pitch, float velocity);
 
 enum class Drum { Kick, Snare, ClosedHat, OpenHat, Crash, Tom, LowTom, Shaker };
 void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity);
 
 // Runs the send buffers through a ping-pong delay with a damped feedback
 // path and adds the echoes into the mix.
-void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet,
-                float dampingHz);
+void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet, float dampingHz);

@@ -11,31 +11,34 @@ namespace {
 
 // A second-order filter in the form of the audio EQ cookbook.
 struct Biquad {
-  double b0, b1, b2, a1, a2;
-  double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
-  double Run(double x) {
-    double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
-    x2 = x1; x1 = x; y2 = y1; y1 = y;
-    return y;
-  }
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double Run(double x) {
+        double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
 };
 
 Biquad HighPass(double hz, double q) {
-  const double w = 2.0 * 3.141592653589793 * hz / kSampleRate;
-  const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
-  return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0,
-          -2.0 * c / a0, (1.0 - alpha) / a0};
+    const double w = 2.0 * 3.141592653589793 * hz / kSampleRate;
+    const double alpha = std::sin(w) / (2.0 * q), c = std::cos(w), a0 = 1.0 + alpha;
+    return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
+            (1.0 - alpha) / a0};
 }
 
 Biquad HighShelf(double hz, double gainDb) {
-  const double a = std::pow(10.0, gainDb / 40.0);
-  const double w = 2.0 * 3.141592653589793 * hz / kSampleRate;
-  const double c = std::cos(w), alpha = std::sin(w) / 2.0 * std::sqrt(2.0);
-  const double root = 2.0 * std::sqrt(a) * alpha;
-  const double a0 = (a + 1) - (a - 1) * c + root;
-  return {a * ((a + 1) + (a - 1) * c + root) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
-          a * ((a + 1) + (a - 1) * c - root) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
-          ((a + 1) - (a - 1) * c - root) / a0};
+    const double a = std::pow(10.0, gainDb / 40.0);
+    const double w = 2.0 * 3.141592653589793 * hz / kSampleRate;
+    const double c = std::cos(w), alpha = std::sin(w) / 2.0 * std::sqrt(2.0);
+    const double root = 2.0 * std::sqrt(a) * alpha;
+    const double a0 = (a + 1) - (a - 1) * c + root;
+    return {a * ((a + 1) + (a - 1) * c + root) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
+            a * ((a + 1) + (a - 1) * c - root) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
+            ((a + 1) - (a - 1) * c - root) / a0};
 }
 
 // The serial number of every Ogg stream we write: fixed, so the same
@@ -45,220 +48,246 @@ constexpr int kOggSerial = 0x4D6F7276;
 }  // namespace
 
 Track TakeFrames(const Mix& mix, int64_t frames) {
-  Track track;
-  const auto end = static_cast<size_t>(std::min(frames, mix.Frames()));
-  track.left.assign(mix.left.begin(), mix.left.begin() + static_cast<std::ptrdiff_t>(end));
-  track.right.assign(mix.right.begin(), mix.right.begin() + static_cast<std::ptrdiff_t>(end));
-  track.left.resize(static_cast<size_t>(frames), 0.0f);
-  track.right.resize(static_cast<size_t>(frames), 0.0f);
-  return track;
+    Track track;
+    const auto end = static_cast<size_t>(std::min(frames, mix.Frames()));
+    track.left.assign(mix.left.begin(), mix.left.begin() + static_cast<std::ptrdiff_t>(end));
+    track.right.assign(mix.right.begin(), mix.right.begin() + static_cast<std::ptrdiff_t>(end));
+    track.left.resize(static_cast<size_t>(frames), 0.0f);
+    track.right.resize(static_cast<size_t>(frames), 0.0f);
+    return track;
 }
 
 Track FoldLoop(const Mix& mix, int64_t loopFrames) {
-  Track track = TakeFrames(mix, loopFrames);
-  for (int64_t i = loopFrames; i < mix.Frames(); ++i) {
-    const auto to = static_cast<size_t>((i - loopFrames) % loopFrames);
-    track.left[to] += mix.left[static_cast<size_t>(i)];
-    track.right[to] += mix.right[static_cast<size_t>(i)];
-  }
-  return track;
+    Track track = TakeFrames(mix, loopFrames);
+    for (int64_t i = loopFrames; i < mix.Frames(); ++i) {
+        const auto to = static_cast<size_t>((i - loopFrames) % loopFrames);
+        track.left[to] += mix.left[static_cast<size_t>(i)];
+        track.right[to] += mix.right[static_cast<size_t>(i)];
+    }
+    return track;
 }
 
 void FadeOutEnd(Track& track, int64_t frames) {
-  const int64_t total = track.Frames();
-  frames = std::min(frames, total);
-  for (int64_t i = 0; i < frames; ++i) {
-    // A raised cosine from 1 down to 0, reaching 0 at the last frame.
-    const double x = static_cast<double>(i + 1) / static_cast<double>(frames);
-    const float gain = static_cast<float>(0.5 + 0.5 * std::cos(3.141592653589793 * x));
-    const auto at = static_cast<size_t>(total - frames + i);
-    track.left[at] *= gain;
-    track.right[at] *= gain;
-  }
+    const int64_t total = track.Frames();
+    frames = std::min(frames, total);
+    for (int64_t i = 0; i < frames; ++i) {
+        // A raised cosine from 1 down to 0, reaching 0 at the last frame.
+        const double x = static_cast<double>(i + 1) / static_cast<double>(frames);
+        const float gain = static_cast<float>(0.5 + 0.5 * std::cos(3.141592653589793 * x));
+        const auto at = static_cast<size_t>(total - frames + i);
+        track.left[at] *= gain;
+        track.right[at] *= gain;
+    }
 }
 
 void AppendTrack(Track& track, const Track& more) {
-  track.left.insert(track.left.end(), more.left.begin(), more.left.end());
-  track.right.insert(track.right.end(), more.right.begin(), more.right.end());
+    track.left.insert(track.left.end(), more.left.begin(), more.left.end());
+    track.right.insert(track.right.end(), more.right.begin(), more.right.end());
 }
 
 double MeasureLoudness(const Track& track) {
-  Biquad filters[2][2] = {{HighPass(60.0, 0.5), HighShelf(1500.0, 4.0)},
-                          {HighPass(60.0, 0.5), HighShelf(1500.0, 4.0)}};
-  const int64_t block = kSampleRate * 4 / 10;
-  std::vector<double> blocks;
-  double sum = 0.0;
-  int64_t inBlock = 0;
-  for (int64_t i = 0; i < track.Frames(); ++i) {
-    const double l = filters[0][1].Run(filters[0][0].Run(track.left[static_cast<size_t>(i)]));
-    const double r = filters[1][1].Run(filters[1][0].Run(track.right[static_cast<size_t>(i)]));
-    sum += l * l + r * r;
-    if (++inBlock == block) {
-      blocks.push_back(sum / static_cast<double>(block));
-      sum = 0.0;
-      inBlock = 0;
+    Biquad filters[2][2] = {{HighPass(60.0, 0.5), HighShelf(1500.0, 4.0)},
+                            {HighPass(60.0, 0.5), HighShelf(1500.0, 4.0)}};
+    const int64_t block = kSampleRate * 4 / 10;
+    std::vector<double> blocks;
+    double sum = 0.0;
+    int64_t inBlock = 0;
+    for (int64_t i = 0; i < track.Frames(); ++i) {
+        const double l = filters[0][1].Run(filters[0][0].Run(track.left[static_cast<size_t>(i)]));
+        const double r = filters[1][1].Run(filters[1][0].Run(track.right[static_cast<size_t>(i)]));
+        sum += l * l + r * r;
+        if (++inBlock == block) {
+            blocks.push_back(sum / static_cast<double>(block));
+            sum = 0.0;
+            inBlock = 0;
+        }
     }
-  }
-  if (inBlock > 0) blocks.push_back(sum / static_cast<double>(inBlock));
-  double mean = 0.0;
-  for (double b : blocks) mean += b;
-  mean /= std::max<size_t>(1, blocks.size());
-  double gated = 0.0;
-  size_t count = 0;
-  for (double b : blocks) {
-    if (b >= mean * 0.1) { gated += b; ++count; }
-  }
-  if (count == 0 || gated <= 0.0) return -200.0;
-  return 10.0 * std::log10(gated / static_cast<double>(count));
+    if (inBlock > 0)
+        blocks.push_back(sum / static_cast<double>(inBlock));
+    double mean = 0.0;
+    for (double b : blocks)
+        mean += b;
+    mean /= std::max<size_t>(1, blocks.size());
+    double gated = 0.0;
+    size_t count = 0;
+    for (double b : blocks) {
+        if (b >= mean * 0.1) {
+            gated += b;
+            ++count;
+        }
+    }
+    if (count == 0 || gated <= 0.0)
+        return -200.0;
+    return 10.0 * std::log10(gated / static_cast<double>(count));
 }
 
 double MeasurePeak(const Track& track) {
-  double peak = 0.0;
-  for (float s : track.left) peak = std::max(peak, static_cast<double>(std::fabs(s)));
-  for (float s : track.right) peak = std::max(peak, static_cast<double>(std::fabs(s)));
-  return peak;
+    double peak = 0.0;
+    for (float s : track.left)
+        peak = std::max(peak, static_cast<double>(std::fabs(s)));
+    for (float s : track.right)
+        peak = std::max(peak, static_cast<double>(std::fabs(s)));
+    return peak;
 }
 
 double Master(Track& track, double targetDb, double ceilingDb, const char* name) {
-  const double loudness = MeasureLoudness(track);
-  const double peak = MeasurePeak(track);
-  double gainDb = targetDb - loudness;
-  const double peakDb = 20.0 * std::log10(std::max(peak, 1e-9));
-  if (peakDb + gainDb > ceilingDb) {
-    std::fprintf(stderr, "morvisk-gen-sounds: %s held %.1f dB under its loudness target by its peak\n",
-                 name, peakDb + gainDb - ceilingDb);
-    gainDb = ceilingDb - peakDb;
-  }
-  const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
-  for (float& s : track.left) s *= gain;
-  for (float& s : track.right) s *= gain;
-  return gainDb;
+    const double loudness = MeasureLoudness(track);
+    const double peak = MeasurePeak(track);
+    double gainDb = targetDb - loudness;
+    const double peakDb = 20.0 * std::log10(std::max(peak, 1e-9));
+    if (peakDb + gainDb > ceilingDb) {
+        std::fprintf(stderr,
+                     "morvisk-gen-sounds: %s held %.1f dB under its loudness target by its peak\n",
+                     name, peakDb + gainDb - ceilingDb);
+        gainDb = ceilingDb - peakDb;
+    }
+    const float gain = static_cast<float>(std::pow(10.0, gainDb / 20.0));
+    for (float& s : track.left)
+        s *= gain;
+    for (float& s : track.right)
+        s *= gain;
+    return gainDb;
 }
 
 bool WriteOggVorbis(const std::string& path, const Track& track, float quality) {
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  vorbis_info info;
-  vorbis_info_init(&info);
-  if (vorbis_encode_init_vbr(&info, 2, kSampleRate, quality) != 0) {
-    vorbis_info_clear(&info);
-    std::fclose(file);
-    return false;
-  }
-  vorbis_comment comment;
-  vorbis_comment_init(&comment);
-  vorbis_comment_add_tag(&comment, "ARTIST", "Morvisk");
-  vorbis_dsp_state dsp;
-  vorbis_block block;
-  vorbis_analysis_init(&dsp, &info);
-  vorbis_block_init(&dsp, &block);
-  ogg_stream_state stream;
-  ogg_stream_init(&stream, kOggSerial);
-
-  bool ok = true;
-  auto writePage = [&](const ogg_page& page) {
-    ok = ok && std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), file) ==
-                   static_cast<size_t>(page.header_len);
-    ok = ok && std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
-                   static_cast<size_t>(page.body_len);
-  };
-
-  ogg_packet header, headerComment, headerCode;
-  vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-  ogg_stream_packetin(&stream, &header);
-  ogg_stream_packetin(&stream, &headerComment);
-  ogg_stream_packetin(&stream, &headerCode);
-  ogg_page page;
-  // The headers get pages of their own, so audio starts on a fresh page.
-  while (ogg_stream_flush(&stream, &page) != 0) writePage(page);
-
-  const int64_t chunk = 4096;
-  int64_t done = 0;
-  bool finished = false;
-  while (!finished) {
-    const int64_t count = std::min(chunk, track.Frames() - done);
-    if (count > 0) {
-      float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-      for (int64_t i = 0; i < count; ++i) {
-        buffer[0][i] = track.left[static_cast<size_t>(done + i)];
-        buffer[1][i] = track.right[static_cast<size_t>(done + i)];
-      }
-      vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-      done += count;
-    } else {
-      vorbis_analysis_wrote(&dsp, 0);  // end of stream
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 2, kSampleRate, quality) != 0) {
+        vorbis_info_clear(&info);
+        std::fclose(file);
+        return false;
     }
-    while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-      vorbis_analysis(&block, nullptr);
-      vorbis_bitrate_addblock(&block);
-      ogg_packet packet;
-      while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-        ogg_stream_packetin(&stream, &packet);
-        while (ogg_stream_pageout(&stream, &page) != 0) {
-          writePage(page);
-          if (ogg_page_eos(&page)) finished = true;
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_comment_add_tag(&comment, "ARTIST", "Morvisk");
+    vorbis_dsp_state dsp;
+    vorbis_block block;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    ogg_stream_init(&stream, kOggSerial);
+
+    bool ok = true;
+    auto writePage = [&](const ogg_page& page) {
+        ok = ok && std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), file) ==
+                       static_cast<size_t>(page.header_len);
+        ok = ok && std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
+                       static_cast<size_t>(page.body_len);
+    };
+
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    ogg_page page;
+    // The headers get pages of their own, so audio starts on a fresh page.
+    while (ogg_stream_flush(&stream, &page) != 0)
+        writePage(page);
+
+    const int64_t chunk = 4096;
+    int64_t done = 0;
+    bool finished = false;
+    while (!finished) {
+        const int64_t count = std::min(chunk, track.Frames() - done);
+        if (count > 0) {
+            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
+            for (int64_t i = 0; i < count; ++i) {
+                buffer[0][i] = track.left[static_cast<size_t>(done + i)];
+                buffer[1][i] = track.right[static_cast<size_t>(done + i)];
+            }
+            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
+            done += count;
+        } else {
+            vorbis_analysis_wrote(&dsp, 0);  // end of stream
         }
-      }
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            ogg_packet packet;
+            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) {
+                    writePage(page);
+                    if (ogg_page_eos(&page))
+                        finished = true;
+                }
+            }
+        }
+        if (count <= 0 && !finished) {
+            while (ogg_stream_flush(&stream, &page) != 0)
+                writePage(page);
+            finished = true;
+        }
     }
-    if (count <= 0 && !finished) {
-      while (ogg_stream_flush(&stream, &page) != 0) writePage(page);
-      finished = true;
-    }
-  }
 
-  ogg_stream_clear(&stream);
-  vorbis_block_clear(&block);
-  vorbis_dsp_clear(&dsp);
-  vorbis_comment_clear(&comment);
-  vorbis_info_clear(&info);
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
 }
 
 bool WriteMp3(const std::string& path, const Track& track, int kbps) {
-  lame_global_flags* lame = lame_init();
-  if (!lame) return false;
-  lame_set_in_samplerate(lame, kSampleRate);
-  lame_set_out_samplerate(lame, kSampleRate);
-  lame_set_num_channels(lame, 2);
-  lame_set_brate(lame, kbps);
-  lame_set_quality(lame, 2);
-  lame_set_write_id3tag_automatic(lame, 0);
-  // The LAME tag tells decoders the encoder's delay and padding, so they
-  // can give back exactly the samples that went in.
-  lame_set_bWriteVbrTag(lame, 1);
-  if (lame_init_params(lame) < 0) {
-    lame_close(lame);
-    return false;
-  }
-  std::vector<unsigned char> bytes;
-  std::vector<float> interleaved;
-  const int64_t chunk = 8192;
-  std::vector<unsigned char> out(static_cast<size_t>(chunk * 5 / 4 + 7200));
-  for (int64_t done = 0; done < track.Frames(); done += chunk) {
-    const int64_t count = std::min(chunk, track.Frames() - done);
-    interleaved.resize(static_cast<size_t>(count * 2));
-    for (int64_t i = 0; i < count; ++i) {
-      interleaved[static_cast<size_t>(2 * i)] = track.left[static_cast<size_t>(done + i)];
-      interleaved[static_cast<size_t>(2 * i + 1)] = track.right[static_cast<size_t>(done + i)];
+    lame_global_flags* lame = lame_init();
+    if (!lame)
+        return false;
+    lame_set_in_samplerate(lame, kSampleRate);
+    lame_set_out_samplerate(lame, kSampleRate);
+    lame_set_num_channels(lame, 2);
+    lame_set_brate(lame, kbps);
+    lame_set_quality(lame, 2);
+    lame_set_write_id3tag_automatic(lame, 0);
+    // The LAME tag tells decoders the encoder's delay and padding, so they
+    // can give back exactly the samples that went in.
+    lame_set_bWriteVbrTag(lame, 1);
+    if (lame_init_params(lame) < 0) {
+        lame_close(lame);
+        return false;
     }
-    const int n = lame_encode_buffer_interleaved_ieee_float(
-        lame, interleaved.data(), static_cast<int>(count), out.data(), static_cast<int>(out.size()));
-    if (n < 0) { lame_close(lame); return false; }
+    std::vector<unsigned char> bytes;
+    std::vector<float> interleaved;
+    const int64_t chunk = 8192;
+    std::vector<unsigned char> out(static_cast<size_t>(chunk * 5 / 4 + 7200));
+    for (int64_t done = 0; done < track.Frames(); done += chunk) {
+        const int64_t count = std::min(chunk, track.Frames() - done);
+        interleaved.resize(static_cast<size_t>(count * 2));
+        for (int64_t i = 0; i < count; ++i) {
+            interleaved[static_cast<size_t>(2 * i)] = track.left[static_cast<size_t>(done + i)];
+            interleaved[static_cast<size_t>(2 * i + 1)] =
+                track.right[static_cast<size_t>(done + i)];
+        }
+        const int n = lame_encode_buffer_interleaved_ieee_float(lame, interleaved.data(),
+                                                                static_cast<int>(count), out.data(),
+                                                                static_cast<int>(out.size()));
+        if (n < 0) {
+            lame_close(lame);
+            return false;
+        }
+        bytes.insert(bytes.end(), out.begin(), out.begin() + n);
+    }
+    const int n = lame_encode_flush(lame, out.data(), static_cast<int>(out.size()));
+    if (n < 0) {
+        lame_close(lame);
+        return false;
+    }
     bytes.insert(bytes.end(), out.begin(), out.begin() + n);
-  }
-  const int n = lame_encode_flush(lame, out.data(), static_cast<int>(out.size()));
-  if (n < 0) { lame_close(lame); return false; }
-  bytes.insert(bytes.end(), out.begin(), out.begin() + n);
-  // The tag frame was left as a placeholder at the start; fill it in now.
-  std::vector<unsigned char> tag(2880);
-  const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
-  lame_close(lame);
-  if (tagSize > 0 && tagSize <= bytes.size()) std::copy(tag.begin(), tag.begin() + static_cast<std::ptrdiff_t>(tagSize), bytes.begin());
+    // The tag frame was left as a placeholder at the start; fill it in now.
+    std::vector<unsigned char> tag(2880);
+    const size_t tagSize = lame_get_lametag_frame(lame, tag.data(), tag.size());
+    lame_close(lame);
+    if (tagSize > 0 && tagSize <= bytes.size())
+        std::copy(tag.begin(), tag.begin() + static_cast<std::ptrdiff_t>(tagSize), bytes.begin());
 
-  FILE* file = std::fopen(path.c_str(), "wb");
-  if (!file) return false;
-  bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  ok = std::fclose(file) == 0 && ok;
-  return ok;
+    FILE* file = std::fopen(path.c_str(), "wb");
+    if (!file)
+        return false;
+    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+    ok = std::fclose(file) == 0 && ok;
+    return ok;
 }

@@ -8,8 +8,8 @@
 #include "synth.h"
 
 struct Track {
-  std::vector<float> left, right;
-  int64_t Frames() const { return static_cast<int64_t>(left.size()); }
+    std::vector<float> left, right;
+    int64_t Frames() const { return static_cast<int64_t>(left.size()); }
 };
 
 // The first frames of the mix, as a track.

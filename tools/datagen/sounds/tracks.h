@@ -13,7 +13,7 @@ constexpr int64_t kStageLoopStart = kStageBarFrames * kStageIntroBars;  // 11.42
 static_assert(kStageLoopStart == 503622);
 
 Track StageTheme();
-Track OpeningTheme();    // loops from its end to its first frame
+Track OpeningTheme();  // loops from its end to its first frame
 Track EndingTheme();
 Track GameOverJingle();
 Track JumpSound();
