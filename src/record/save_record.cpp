@@ -172,10 +172,28 @@ static void SyncSaveDirectory() {
 }
 #endif
 
+static bool SaveFileExists() {
+    std::error_code ignored;
+    return std::filesystem::exists(kSavePath, ignored);
+}
+
+static bool SaveFileWritable() {
+#if defined(_WIN32)
+    return _access(kSavePath, 2) == 0;
+#else
+    return access(kSavePath, W_OK) == 0;
+#endif
+}
+
 void WriteSaveRecord() {
     namespace fs = std::filesystem;
     std::error_code ignored;
     fs::create_directory(kSaveDir, ignored);
+
+    // A save file that we may not write to (the player made it read-only)
+    // keeps its record: the rename below would otherwise replace it anyway.
+    if (SaveFileExists() && !SaveFileWritable())
+        return;
 
     uint8_t image[kSaveImageSize];
     EncodeSaveRecord(saveRecord, image);

@@ -201,22 +201,13 @@ TEST_F(Record, AFailedWriteLeavesTheOldFile)
     EXPECT_EQ(ReadBytes("save"), (std::vector<uint8_t>{1, 2, 3}));
 }
 
-// Folder permissions do not bind root, so the write runs in a child that
-// gives root up first.
-TEST_F(Record, AnUnwritableFolderChangesNothing)
-{
-    std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
-    WriteBytes("save/save.dat", old);
-    saveRecord.easyPlays = 4;
-    fs::permissions(dir.path(), fs::perms::owner_all | fs::perms::group_read |
-                                    fs::perms::group_exec | fs::perms::others_read |
-                                    fs::perms::others_exec);
-    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
-    constexpr int kCannotDropRoot = 77;
+// File and folder permissions do not bind root, so the write runs in a
+// child that gives root up first. Returns false when that is not possible.
+constexpr int kCannotDropRoot = 77;
+
+bool WriteAsNobody() {
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    EXPECT_GE(child, 0);
     if (child == 0) {
         const uid_t nobody = 65534;
         if (geteuid() == 0 && (setgid(nobody) != 0 || setuid(nobody) != 0))
@@ -226,10 +217,48 @@ TEST_F(Record, AnUnwritableFolderChangesNothing)
     }
     int status = 0;
     waitpid(child, &status, 0);
-    fs::permissions("save", fs::perms::owner_all);
     if (WIFEXITED(status) && WEXITSTATUS(status) == kCannotDropRoot)
-        GTEST_SKIP() << "cannot give root up here";
+        return false;
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the write crashed";
+    return true;
+}
+
+const fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
+                              fs::perms::group_exec | fs::perms::others_read |
+                              fs::perms::others_exec;
+
+TEST_F(Record, AnUnwritableFolderChangesNothing)
+{
+    std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
+    WriteBytes("save/save.dat", old);
+    saveRecord.easyPlays = 4;
+    fs::permissions(dir.path(), kOpenFolder);
+    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec |
+                                fs::perms::group_read | fs::perms::group_exec |
+                                fs::perms::others_read | fs::perms::others_exec);
+    const bool ran = WriteAsNobody();
+    fs::permissions("save", fs::perms::owner_all);
+    if (!ran)
+        GTEST_SKIP() << "cannot give root up here";
+    EXPECT_EQ(ReadBytes("save/save.dat"), old);
+    EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
+}
+
+// The folder is writable, so only the file's own permission keeps the
+// rename from replacing it.
+TEST_F(Record, AReadOnlySaveFileKeepsItsRecord)
+{
+    std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
+    WriteBytes("save/save.dat", old);
+    saveRecord.easyPlays = 4;
+    fs::permissions(dir.path(), kOpenFolder);
+    fs::permissions("save", fs::perms::all);
+    fs::permissions("save/save.dat", fs::perms::owner_read | fs::perms::group_read |
+                                         fs::perms::others_read);
+    const bool ran = WriteAsNobody();
+    fs::permissions("save", fs::perms::owner_all);
+    if (!ran)
+        GTEST_SKIP() << "cannot give root up here";
     EXPECT_EQ(ReadBytes("save/save.dat"), old);
     EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
 }
