@@ -32,6 +32,18 @@ bool DrainStream(SDL_AudioStream* stream, std::vector<int16_t>& pcm) {
     }
 }
 
+// The decoders' last step: interleaved samples at the file's own rate and
+// channel count become the mixer's format.
+bool ToMixFormat(const std::vector<int16_t>& raw, int channels, int rate,
+                 std::vector<int16_t>& pcm, std::string& error) {
+    if (!ConvertToMixFormat(raw.data(), static_cast<int64_t>(raw.size() / channels), channels,
+                            rate, pcm)) {
+        error = "cannot convert the samples";
+        return false;
+    }
+    return true;
+}
+
 bool DecodeVorbis(const char* path, std::vector<int16_t>& pcm, std::string& error) {
     OggVorbis_File file;
     if (ov_fopen(path, &file) != 0) {
@@ -64,13 +76,7 @@ bool DecodeVorbis(const char* path, std::vector<int16_t>& pcm, std::string& erro
         std::memcpy(raw.data() + old, buffer, static_cast<size_t>(got) & ~size_t(1));
     }
     ov_clear(&file);
-    if (!ok) return false;
-    if (!ConvertToMixFormat(raw.data(), static_cast<int64_t>(raw.size() / channels), channels,
-                            static_cast<int>(rate), pcm)) {
-        error = "cannot convert the samples";
-        return false;
-    }
-    return true;
+    return ok && ToMixFormat(raw, channels, static_cast<int>(rate), pcm, error);
 }
 
 bool DecodeMp3(const char* path, std::vector<int16_t>& pcm, std::string& error) {
@@ -121,13 +127,7 @@ bool DecodeMp3(const char* path, std::vector<int16_t>& pcm, std::string& error) 
     }
     mpg123_close(decoder);
     mpg123_delete(decoder);
-    if (!ok) return false;
-    if (!ConvertToMixFormat(raw.data(), static_cast<int64_t>(raw.size() / channels), channels,
-                            static_cast<int>(rate), pcm)) {
-        error = "cannot convert the samples";
-        return false;
-    }
-    return true;
+    return ok && ToMixFormat(raw, channels, static_cast<int>(rate), pcm, error);
 }
 
 }  // namespace

@@ -60,6 +60,26 @@ void RunJob(const std::function<void()>& job) {
     }
 }
 
+// Takes the front job and runs it with the lock released; the lock is held
+// again on return. runningJobs counts it while it runs.
+void RunFrontJob(std::unique_lock<std::mutex>& lock) {
+    std::function<void()> job = std::move(queuedJobs.front());
+    queuedJobs.pop_front();
+    ++runningJobs;
+    lock.unlock();
+    RunJob(job);
+    lock.lock();
+    --runningJobs;
+}
+
+// Starts the worker when there is queued work for it and none is running.
+void StartWorkerIfNeeded() {
+    if (!manualMode && !queuedJobs.empty() && !worker.joinable()) {
+        stopWorker = false;
+        StartWorker();
+    }
+}
+
 void WorkerMain() {
     std::unique_lock lock(loaderMutex);
     for (;;) {
@@ -69,13 +89,7 @@ void WorkerMain() {
             SDL_TLSCleanup();
             return;
         }
-        std::function<void()> job = std::move(queuedJobs.front());
-        queuedJobs.pop_front();
-        ++runningJobs;
-        lock.unlock();
-        RunJob(job);
-        lock.lock();
-        --runningJobs;
+        RunFrontJob(lock);
         jobFinished.notify_all();
     }
 }
@@ -100,10 +114,7 @@ void LoaderSubmit(std::function<void()> job) {
         return;
     }
     queuedJobs.push_back(std::move(job));
-    if (!manualMode && !worker.joinable()) {
-        stopWorker = false;
-        StartWorker();
-    }
+    StartWorkerIfNeeded();
     workArrived.notify_one();
 }
 
@@ -115,10 +126,7 @@ int LoaderPendingCount() {
 void LoaderSetManual(bool manual) {
     std::lock_guard lock(loaderMutex);
     manualMode = manual;
-    if (!manual && !queuedJobs.empty() && !worker.joinable()) {
-        stopWorker = false;
-        StartWorker();
-    }
+    StartWorkerIfNeeded();
     workArrived.notify_one();
 }
 
@@ -129,13 +137,7 @@ void LoaderRunPending() {
     jobFinished.wait(lock, [] { return runningJobs == 0; });
     for (;;) {
         if (!queuedJobs.empty()) {
-            std::function<void()> job = std::move(queuedJobs.front());
-            queuedJobs.pop_front();
-            ++runningJobs;
-            lock.unlock();
-            RunJob(job);
-            lock.lock();
-            --runningJobs;
+            RunFrontJob(lock);
             continue;
         }
         // Without manual mode the worker may have taken some of them: every

@@ -227,15 +227,16 @@ const fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
                               fs::perms::group_exec | fs::perms::others_read |
                               fs::perms::others_exec;
 
-TEST_F(Record, AnUnwritableFolderChangesNothing)
-{
+// An unprivileged write into the test folder, with `save` and `save.dat`
+// given these permissions, must leave the old record in place.
+void ExpectWriteAsNobodyKeepsRecord(const fs::path& folder, fs::perms saveFolder,
+                                    fs::perms saveFile) {
     std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
     WriteBytes("save/save.dat", old);
     saveRecord.easyPlays = 4;
-    fs::permissions(dir.path(), kOpenFolder);
-    fs::permissions("save", fs::perms::owner_read | fs::perms::owner_exec |
-                                fs::perms::group_read | fs::perms::group_exec |
-                                fs::perms::others_read | fs::perms::others_exec);
+    fs::permissions(folder, kOpenFolder);
+    fs::permissions("save/save.dat", saveFile);
+    fs::permissions("save", saveFolder);
     const bool ran = WriteAsNobody();
     fs::permissions("save", fs::perms::owner_all);
     if (!ran)
@@ -244,23 +245,23 @@ TEST_F(Record, AnUnwritableFolderChangesNothing)
     EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
 }
 
+const fs::perms kReadableByAll =
+    fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
+const fs::perms kWritableByAll = kReadableByAll | fs::perms::owner_write |
+                                 fs::perms::group_write | fs::perms::others_write;
+
+TEST_F(Record, AnUnwritableFolderChangesNothing)
+{
+    // The file itself is writable: only the folder stands in the way.
+    ExpectWriteAsNobodyKeepsRecord(dir.path(), kOpenFolder & ~fs::perms::owner_write,
+                                   kWritableByAll);
+}
+
 // The folder is writable, so only the file's own permission keeps the
 // rename from replacing it.
 TEST_F(Record, AReadOnlySaveFileKeepsItsRecord)
 {
-    std::vector<uint8_t> old = Image(0, {3, 0, 0, 0, 0, 0, 0, 0, 0});
-    WriteBytes("save/save.dat", old);
-    saveRecord.easyPlays = 4;
-    fs::permissions(dir.path(), kOpenFolder);
-    fs::permissions("save", fs::perms::all);
-    fs::permissions("save/save.dat", fs::perms::owner_read | fs::perms::group_read |
-                                         fs::perms::others_read);
-    const bool ran = WriteAsNobody();
-    fs::permissions("save", fs::perms::owner_all);
-    if (!ran)
-        GTEST_SKIP() << "cannot give root up here";
-    EXPECT_EQ(ReadBytes("save/save.dat"), old);
-    EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
+    ExpectWriteAsNobodyKeepsRecord(dir.path(), fs::perms::all, kReadableByAll);
 }
 
 TEST_F(Record, ALeftoverTemporaryFileIsReplaced)
