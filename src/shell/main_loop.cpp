@@ -83,8 +83,8 @@ static void RunFrame() {
         loopHooks.afterFrame(loopHooks.user);
 }
 
+// The asset colours already exist: they are made before main runs.
 int RunGame() {
-    MakeAssetColours();
     if (!StartGame())
         return -1;
 
@@ -118,8 +118,7 @@ void ResetGameState() {
     ResetFrameLimiter();
     ResetSoundCues();
     ResetSaveRecord();
-    ResetGameAssets();
-    MakeAssetColours();
+    ResetGameAssets();  // also makes the colours again
     ResetTileMap();
     ResetStageState();
     ResetOpeningState();
