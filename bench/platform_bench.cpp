@@ -20,7 +20,8 @@ std::string WritePicture(const char* name, int width, int height) {
     const int rowBytes = (width * 3 + 3) / 4 * 4;
     std::vector<uint8_t> file(54 + size_t(rowBytes) * size_t(height), 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
     file[0] = 'B';
     file[1] = 'M';
@@ -40,15 +41,16 @@ std::string WritePicture(const char* name, int width, int height) {
             p[2] = key ? 0 : uint8_t(x ^ y);
         }
     }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                std::streamsize(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
     return path;
 }
 
 // The font of the game folder, whichever of the usual places it is in.
 void FindFont() {
-    for (const char* path : {"data/font/DotGothic16-Regular.ttf", "../game/data/font/DotGothic16-Regular.ttf",
-                             "game/data/font/DotGothic16-Regular.ttf"}) {
+    for (const char* path :
+         {"data/font/DotGothic16-Regular.ttf", "../game/data/font/DotGothic16-Regular.ttf",
+          "game/data/font/DotGothic16-Regular.ttf"}) {
         if (std::ifstream(path)) {
             TextSetFontFile(path);
             return;

@@ -23,7 +23,8 @@ void LoadBenchMap() {
     const uint32_t height = 200;
     std::vector<uint8_t> bytes = {'F', 'M', 'F', '_'};
     auto u32 = [&](uint32_t v) {
-        for (int i = 0; i < 4; ++i) bytes.push_back(uint8_t(v >> (8 * i)));
+        for (int i = 0; i < 4; ++i)
+            bytes.push_back(uint8_t(v >> (8 * i)));
     };
     u32(width * height);
     u32(width);

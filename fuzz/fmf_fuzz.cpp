@@ -28,22 +28,18 @@ void CheckValue(int32_t value) {
 }
 
 void ProbeCell(int64_t column, int64_t row) {
-    if (column < INT32_MIN || column > INT32_MAX || row < INT32_MIN ||
-        row > INT32_MAX) {
+    if (column < INT32_MIN || column > INT32_MAX || row < INT32_MIN || row > INT32_MAX) {
         return;
     }
-    const int32_t value = CellAtIndex(static_cast<int32_t>(column),
-                                      static_cast<int32_t>(row));
+    const int32_t value = CellAtIndex(static_cast<int32_t>(column), static_cast<int32_t>(row));
     CheckValue(value);
-    const bool inside = column >= 0 && row >= 0 && column < tileMap.width &&
-                        row < tileMap.height && tileMap.layerCount != 0 &&
-                        tileMap.cells != nullptr;
+    const bool inside = column >= 0 && row >= 0 && column < tileMap.width && row < tileMap.height &&
+                        tileMap.layerCount != 0 && tileMap.cells != nullptr;
     Check(inside == (value != -1));
     // The same cell by pixel, from its top-left corner and its middle, where
     // floats still hold every pixel exactly.
     constexpr int64_t kExactCells = 1 << 19;
-    if (column > -kExactCells && column < kExactCells && row > -kExactCells &&
-        row < kExactCells) {
+    if (column > -kExactCells && column < kExactCells && row > -kExactCells && row < kExactCells) {
         const float x = static_cast<float>(column * 32);
         const float y = static_cast<float>(row * 32);
         if (column >= 0 && row >= 0) {
@@ -68,11 +64,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     const uint64_t width = tileMap.width;
     const uint64_t height = tileMap.height;
-    if (width * height <= kMaxWalkedCells && width < kMaxWalkedCells &&
-        height < kMaxWalkedCells) {
+    if (width * height <= kMaxWalkedCells && width < kMaxWalkedCells && height < kMaxWalkedCells) {
         for (int64_t row = -1; row <= static_cast<int64_t>(height); ++row) {
-            for (int64_t column = -1; column <= static_cast<int64_t>(width);
-                 ++column) {
+            for (int64_t column = -1; column <= static_cast<int64_t>(width); ++column) {
                 ProbeCell(column, row);
             }
         }
@@ -95,9 +89,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         std::numeric_limits<float>::quiet_NaN(),
         std::numeric_limits<float>::infinity(),
         -std::numeric_limits<float>::infinity(),
-        3.0e38f, -3.0e38f, 2147483648.0f, -2147483904.0f, -2147483648.0f,
-        2147483520.0f, -31.999f, -32.0f, 0.0f,
-        static_cast<float>(width) * 32.0f, static_cast<float>(width) * 32.0f - 0.5f,
+        3.0e38f,
+        -3.0e38f,
+        2147483648.0f,
+        -2147483904.0f,
+        -2147483648.0f,
+        2147483520.0f,
+        -31.999f,
+        -32.0f,
+        0.0f,
+        static_cast<float>(width) * 32.0f,
+        static_cast<float>(width) * 32.0f - 0.5f,
         static_cast<float>(height) * 32.0f,
     };
     for (float x : odd) {

@@ -11,7 +11,7 @@ PACKAGES=(
 )
 # Only for the tests that drive a real window.
 if [[ "${MORVISK_WITH_TEST_TOOLS:-0}" == 1 ]]; then
-  PACKAGES+=(xvfb xauth xdotool)
+  PACKAGES+=(xvfb xauth xdotool clang-format)
 fi
 
 missing=()

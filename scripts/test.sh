@@ -8,6 +8,9 @@ jobs=$(nproc)
 # No test may hang the run: each has ten minutes at most.
 ctest_flags=(--output-on-failure --no-tests=error --timeout 600 -j "$jobs")
 
+echo "== house style"
+bash scripts/check-format.sh
+
 echo "== build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"

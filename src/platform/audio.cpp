@@ -17,8 +17,7 @@
 #include <string>
 #include <vector>
 
-void (*gSoundEventHook)(const char* event, const char* path, int mode,
-                        void* user) = nullptr;
+void (*gSoundEventHook)(const char* event, const char* path, int mode, void* user) = nullptr;
 void* gSoundEventUser = nullptr;
 
 namespace {
@@ -56,7 +55,8 @@ std::vector<std::unique_ptr<Sound>> gSounds;
 uint64_t gAudioGeneration = 0;
 
 Sound* FindSound(int handle) {
-    if (!IsSoundHandle(handle)) return nullptr;
+    if (!IsSoundHandle(handle))
+        return nullptr;
     size_t index = static_cast<size_t>(handle - kSoundHandleBase);
     return index < gSounds.size() ? gSounds[index].get() : nullptr;
 }
@@ -76,7 +76,8 @@ bool EndOfPass(const Sound& sound, Voice& voice) {
 void AdvanceVoice(const Sound& sound, Voice& voice, int64_t frames) {
     while (frames > 0 && voice.playing) {
         if (voice.position >= sound.frames) {
-            if (!EndOfPass(sound, voice)) break;
+            if (!EndOfPass(sound, voice))
+                break;
             // Whole turns of the loop change nothing: skip them at once.
             int64_t period = sound.frames - voice.position;
             frames %= period;
@@ -88,14 +89,16 @@ void AdvanceVoice(const Sound& sound, Voice& voice, int64_t frames) {
     }
     // A single play that has just played its last frame is over now, not
     // at the next call, so IsSoundPlaying says so at once.
-    if (voice.playing && voice.position >= sound.frames) EndOfPass(sound, voice);
+    if (voice.playing && voice.position >= sound.frames)
+        EndOfPass(sound, voice);
 }
 
 void MixVoice(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
     int done = 0;
     while (done < frames && voice.playing) {
         if (voice.position >= sound.frames) {
-            if (!EndOfPass(sound, voice)) break;
+            if (!EndOfPass(sound, voice))
+                break;
             continue;
         }
         int64_t run = std::min<int64_t>(frames - done, sound.frames - voice.position);
@@ -108,19 +111,20 @@ void MixVoice(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
         voice.position += run;
         done += static_cast<int>(run);
     }
-    if (voice.playing && voice.position >= sound.frames) EndOfPass(sound, voice);
+    if (voice.playing && voice.position >= sound.frames)
+        EndOfPass(sound, voice);
 }
 
-int16_t Saturate(int32_t value) {
-    return static_cast<int16_t>(std::clamp(value, -32768, 32767));
-}
+int16_t Saturate(int32_t value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
 
 void ReportSoundEvent(const char* event, const std::string& path, int mode) {
-    if (gSoundEventHook) gSoundEventHook(event, path.c_str(), mode, gSoundEventUser);
+    if (gSoundEventHook)
+        gSoundEventHook(event, path.c_str(), mode, gSoundEventUser);
 }
 
 int AddSound(std::unique_ptr<Sound> sound) {
-    if (gSounds.size() >= static_cast<size_t>(kHandleRange)) return kNoHandle;
+    if (gSounds.size() >= static_cast<size_t>(kHandleRange))
+        return kNoHandle;
     gSounds.push_back(std::move(sound));
     return kSoundHandleBase + static_cast<int>(gSounds.size() - 1);
 }
@@ -128,8 +132,10 @@ int AddSound(std::unique_ptr<Sound> sound) {
 }  // namespace
 
 int32_t SoundVolumeGain(int volume) {
-    if (volume <= 0) return 0;
-    if (volume >= kFullVolume) return kUnityGain;
+    if (volume <= 0)
+        return 0;
+    if (volume >= kFullVolume)
+        return kUnityGain;
     // The volume scale is in decibels: 10 * log10(volume / 255) dB.
     double decibels = 10.0 * std::log10(volume / double(kFullVolume));
     double factor = std::pow(10.0, decibels / 20.0);
@@ -138,7 +144,8 @@ int32_t SoundVolumeGain(int volume) {
 
 int LoadSoundMemBase(const char* path, int buffers, int shared) {
     (void)shared;  // every sound has its own data
-    if (path == nullptr) return kNoHandle;
+    if (path == nullptr)
+        return kNoHandle;
     auto sound = std::make_unique<Sound>();
     sound->path = path;
     sound->voiceCount = std::clamp(buffers, 1, kMaxVoices);
@@ -149,18 +156,23 @@ int LoadSoundMemBase(const char* path, int buffers, int shared) {
         handle = AddSound(std::move(sound));
         generation = gAudioGeneration;
     }
-    if (handle == kNoHandle) return kNoHandle;
+    if (handle == kNoHandle)
+        return kNoHandle;
 
     std::string file = path;
     LoaderSubmit([handle, generation, file] {
         std::vector<int16_t> pcm;
         std::string error;
         bool decoded = DecodeSoundFile(file.c_str(), pcm, error);
-        if (!decoded) std::fprintf(stderr, "warning: cannot load sound %s: %s\n", file.c_str(), error.c_str());
+        if (!decoded)
+            std::fprintf(stderr, "warning: cannot load sound %s: %s\n", file.c_str(),
+                         error.c_str());
         std::lock_guard lock(gAudioLock);
-        if (generation != gAudioGeneration) return;
+        if (generation != gAudioGeneration)
+            return;
         Sound* sound = FindSound(handle);
-        if (sound == nullptr) return;
+        if (sound == nullptr)
+            return;
         if (decoded) {
             sound->pcm = std::move(pcm);
             sound->frames = static_cast<int64_t>(sound->pcm.size() / 2);
@@ -173,7 +185,8 @@ int LoadSoundMemBase(const char* path, int buffers, int shared) {
 }
 
 int SoundFromPcm(const char* name, const int16_t* frames, int64_t frameCount) {
-    if (frameCount < 0 || (frameCount > 0 && frames == nullptr)) return kNoHandle;
+    if (frameCount < 0 || (frameCount > 0 && frames == nullptr))
+        return kNoHandle;
     auto sound = std::make_unique<Sound>();
     sound->path = name ? name : "";
     sound->pcm.assign(frames, frames + frameCount * 2);
@@ -188,7 +201,8 @@ int SoundFromPcm(const char* name, const int16_t* frames, int64_t frameCount) {
 int SetSoundVolume(int volume, int handle) {
     std::lock_guard lock(gAudioLock);
     Sound* sound = FindSound(handle);
-    if (sound == nullptr) return -1;
+    if (sound == nullptr)
+        return -1;
     sound->gain = SoundVolumeGain(volume);
     return 0;
 }
@@ -196,7 +210,8 @@ int SetSoundVolume(int volume, int handle) {
 int SetSoundLoopStartMs(int ms, int handle) {
     std::lock_guard lock(gAudioLock);
     Sound* sound = FindSound(handle);
-    if (sound == nullptr) return -1;
+    if (sound == nullptr)
+        return -1;
     sound->loopStartFrame = std::max<int64_t>(0, int64_t(ms) * kMixRate / 1000);
     return 0;
 }
@@ -210,7 +225,8 @@ int StartSound(int handle, int mode, int fromStart) {
     {
         std::lock_guard lock(gAudioLock);
         Sound* sound = FindSound(handle);
-        if (sound == nullptr) return -1;
+        if (sound == nullptr)
+            return -1;
         path = sound->path;
         if (sound->state == SoundState::Ready) {
             Voice& voice = sound->voices[sound->nextVoice];
@@ -228,9 +244,11 @@ int StartSound(int handle, int mode, int fromStart) {
 int IsSoundPlaying(int handle) {
     std::lock_guard lock(gAudioLock);
     Sound* sound = FindSound(handle);
-    if (sound == nullptr || sound->state != SoundState::Ready) return -1;
+    if (sound == nullptr || sound->state != SoundState::Ready)
+        return -1;
     for (int v = 0; v < sound->voiceCount; ++v) {
-        if (sound->voices[v].playing) return 1;
+        if (sound->voices[v].playing)
+            return 1;
     }
     return 0;
 }
@@ -241,9 +259,11 @@ int HaltSound(int handle) {
     {
         std::lock_guard lock(gAudioLock);
         Sound* sound = FindSound(handle);
-        if (sound == nullptr) return -1;
+        if (sound == nullptr)
+            return -1;
         path = sound->path;
-        for (Voice& voice : sound->voices) voice.playing = false;
+        for (Voice& voice : sound->voices)
+            voice.playing = false;
         result = sound->state == SoundState::Ready ? 0 : -1;
     }
     ReportSoundEvent("halt", path, 0);
@@ -257,12 +277,15 @@ int SoundStillLoading(int handle) {
 }
 
 void MixerRender(int16_t* out, int frames) {
-    if (frames <= 0) return;
+    if (frames <= 0)
+        return;
     std::lock_guard lock(gAudioLock);
     if (out == nullptr) {
         for (auto& sound : gSounds) {
-            if (sound->state != SoundState::Ready) continue;
-            for (int v = 0; v < sound->voiceCount; ++v) AdvanceVoice(*sound, sound->voices[v], frames);
+            if (sound->state != SoundState::Ready)
+                continue;
+            for (int v = 0; v < sound->voiceCount; ++v)
+                AdvanceVoice(*sound, sound->voices[v], frames);
         }
         return;
     }
@@ -271,10 +294,13 @@ void MixerRender(int16_t* out, int frames) {
         int count = std::min(kMixBlockFrames, frames - done);
         std::fill(mix, mix + count * 2, 0);
         for (auto& sound : gSounds) {
-            if (sound->state != SoundState::Ready) continue;
-            for (int v = 0; v < sound->voiceCount; ++v) MixVoice(*sound, sound->voices[v], mix, count);
+            if (sound->state != SoundState::Ready)
+                continue;
+            for (int v = 0; v < sound->voiceCount; ++v)
+                MixVoice(*sound, sound->voices[v], mix, count);
         }
-        for (int k = 0; k < count * 2; ++k) out[done * 2 + k] = Saturate(mix[k]);
+        for (int k = 0; k < count * 2; ++k)
+            out[done * 2 + k] = Saturate(mix[k]);
     }
 }
 

@@ -22,22 +22,25 @@ constexpr int kResamplerTailFrames = 4096;
 bool DrainStream(SDL_AudioStream* stream, std::vector<int16_t>& pcm) {
     for (;;) {
         int available = SDL_AudioStreamAvailable(stream);
-        if (available <= 0) return true;
+        if (available <= 0)
+            return true;
         size_t old = pcm.size();
         pcm.resize(old + static_cast<size_t>(available) / sizeof(int16_t));
         int got = SDL_AudioStreamGet(stream, pcm.data() + old, available);
-        if (got < 0) return false;
+        if (got < 0)
+            return false;
         pcm.resize(old + static_cast<size_t>(got) / sizeof(int16_t));
-        if (got == 0) return true;
+        if (got == 0)
+            return true;
     }
 }
 
 // The decoders' last step: interleaved samples at the file's own rate and
 // channel count become the mixer's format.
-bool ToMixFormat(const std::vector<int16_t>& raw, int channels, int rate,
-                 std::vector<int16_t>& pcm, std::string& error) {
-    if (!ConvertToMixFormat(raw.data(), static_cast<int64_t>(raw.size() / channels), channels,
-                            rate, pcm)) {
+bool ToMixFormat(const std::vector<int16_t>& raw, int channels, int rate, std::vector<int16_t>& pcm,
+                 std::string& error) {
+    if (!ConvertToMixFormat(raw.data(), static_cast<int64_t>(raw.size() / channels), channels, rate,
+                            pcm)) {
         error = "cannot convert the samples";
         return false;
     }
@@ -61,16 +64,20 @@ bool DecodeVorbis(const char* path, std::vector<int16_t>& pcm, std::string& erro
     for (;;) {
         int link = 0;
         long got = ov_read(&file, buffer, sizeof buffer, bigEndian, 2, 1, &link);
-        if (got == 0) break;
-        if (got == OV_HOLE) continue;  // a gap in the data: play on
+        if (got == 0)
+            break;
+        if (got == OV_HOLE)
+            continue;  // a gap in the data: play on
         if (got < 0) {
             ok = false;
             error = "damaged Ogg Vorbis data";
             break;
         }
-        if (firstLink < 0) firstLink = link;
+        if (firstLink < 0)
+            firstLink = link;
         // A chained file whose later part has another format: keep the first.
-        if (link != firstLink) break;
+        if (link != firstLink)
+            break;
         size_t old = raw.size();
         raw.resize(old + static_cast<size_t>(got) / sizeof(int16_t));
         std::memcpy(raw.data() + old, buffer, static_cast<size_t>(got) & ~size_t(1));
@@ -119,8 +126,10 @@ bool DecodeMp3(const char* path, std::vector<int16_t>& pcm, std::string& error) 
         size_t old = raw.size();
         raw.resize(old + got / sizeof(int16_t));
         std::memcpy(raw.data() + old, buffer, got & ~size_t(1));
-        if (result == MPG123_DONE) break;
-        if (result == MPG123_OK || result == MPG123_NEW_FORMAT) continue;
+        if (result == MPG123_DONE)
+            break;
+        if (result == MPG123_OK || result == MPG123_NEW_FORMAT)
+            continue;
         ok = false;
         error = "damaged MP3 data";
         break;
@@ -132,11 +141,13 @@ bool DecodeMp3(const char* path, std::vector<int16_t>& pcm, std::string& error) 
 
 }  // namespace
 
-bool ConvertToMixFormat(const int16_t* samples, int64_t frames, int channels,
-                        int rate, std::vector<int16_t>& pcm) {
+bool ConvertToMixFormat(const int16_t* samples, int64_t frames, int channels, int rate,
+                        std::vector<int16_t>& pcm) {
     pcm.clear();
-    if (channels < 1 || rate <= 0 || frames < 0) return false;
-    if (frames == 0) return true;
+    if (channels < 1 || rate <= 0 || frames < 0)
+        return false;
+    if (frames == 0)
+        return true;
     // More than two channels: keep the front left and right ourselves, as
     // SDL's converter only knows a few layouts.
     std::vector<int16_t> front;
@@ -155,7 +166,8 @@ bool ConvertToMixFormat(const int16_t* samples, int64_t frames, int channels,
     }
     SDL_AudioStream* stream = SDL_NewAudioStream(AUDIO_S16SYS, static_cast<Uint8>(channels), rate,
                                                  AUDIO_S16SYS, 2, kMixRate);
-    if (stream == nullptr) return false;
+    if (stream == nullptr)
+        return false;
     // SDL's resampler holds back the last few hundred frames and its flush
     // does not give them out: feed silence after the sound and cut the
     // result to the length that the sound has at the mixing rate.
@@ -169,7 +181,9 @@ bool ConvertToMixFormat(const int16_t* samples, int64_t frames, int channels,
                                 static_cast<int>(count * channels * sizeof(int16_t))) == 0 &&
              DrainStream(stream, pcm);
     }
-    ok = ok && SDL_AudioStreamPut(stream, silence.data(), static_cast<int>(silence.size() * sizeof(int16_t))) == 0 &&
+    ok = ok &&
+         SDL_AudioStreamPut(stream, silence.data(),
+                            static_cast<int>(silence.size() * sizeof(int16_t))) == 0 &&
          SDL_AudioStreamFlush(stream) == 0 && DrainStream(stream, pcm);
     SDL_FreeAudioStream(stream);
     pcm.resize(std::min(pcm.size() & ~size_t(1), static_cast<size_t>(wanted) * 2));
@@ -186,6 +200,7 @@ bool DecodeSoundFile(const char* path, std::vector<int16_t>& pcm, std::string& e
     unsigned char magic[4] = {0, 0, 0, 0};
     size_t got = std::fread(magic, 1, sizeof magic, file);
     std::fclose(file);
-    if (got == sizeof magic && std::memcmp(magic, "OggS", 4) == 0) return DecodeVorbis(path, pcm, error);
+    if (got == sizeof magic && std::memcmp(magic, "OggS", 4) == 0)
+        return DecodeVorbis(path, pcm, error);
     return DecodeMp3(path, pcm, error);
 }

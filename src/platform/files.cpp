@@ -14,7 +14,8 @@ constexpr int kMaxFiles = 64;  // the game holds one open at a time
 FILE* openFiles[kMaxFiles];
 
 FILE* FileOf(int handle) {
-    if (!IsFileHandle(handle)) return nullptr;
+    if (!IsFileHandle(handle))
+        return nullptr;
     int index = handle - kFileHandleBase;
     return index < kMaxFiles ? openFiles[index] : nullptr;
 }
@@ -23,16 +24,19 @@ FILE* FileOf(int handle) {
 
 void FilesReset() {
     for (FILE*& file : openFiles) {
-        if (file) std::fclose(file);
+        if (file)
+            std::fclose(file);
         file = nullptr;
     }
 }
 
 // A handle for reading the file, or -1 when it cannot be opened.
 int FileRead_open(const char* path, int /*flags*/) {
-    if (!path) return -1;
+    if (!path)
+        return -1;
     for (int i = 0; i < kMaxFiles; ++i) {
-        if (openFiles[i]) continue;
+        if (openFiles[i])
+            continue;
         openFiles[i] = std::fopen(path, "rb");
         return openFiles[i] ? kFileHandleBase + i : -1;
     }
@@ -46,14 +50,17 @@ int FileRead_open(const char* path, int /*flags*/) {
 // buffer.
 int FileRead_read(void* buffer, int size, int file) {
     FILE* stream = FileOf(file);
-    if (!stream || size < 0 || (size > 0 && !buffer)) return -1;
-    if (size == 0) return 0;
+    if (!stream || size < 0 || (size > 0 && !buffer))
+        return -1;
+    if (size == 0)
+        return 0;
     return std::fread(buffer, 1, size_t(size), stream) == size_t(size) ? 0 : -1;
 }
 
 int CloseKitFile(int file) {
     FILE* stream = FileOf(file);
-    if (!stream) return -1;
+    if (!stream)
+        return -1;
     std::fclose(stream);
     openFiles[file - kFileHandleBase] = nullptr;
     return 0;
@@ -61,9 +68,11 @@ int CloseKitFile(int file) {
 
 int64_t FileRead_size(int file) {
     FILE* stream = FileOf(file);
-    if (!stream) return -1;
+    if (!stream)
+        return -1;
     long here = std::ftell(stream);
-    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0) return -1;
+    if (here < 0 || std::fseek(stream, 0, SEEK_END) != 0)
+        return -1;
     long end = std::ftell(stream);
     std::fseek(stream, here, SEEK_SET);
     return end < 0 ? -1 : int64_t(end);

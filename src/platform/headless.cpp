@@ -20,8 +20,8 @@ constexpr int kKeyCount = 256;
 uint8_t heldKeys[kKeyCount];
 bool closeRequested = false;
 int64_t clockMs = 0;
-int64_t sleptMs = 0;         // all the time slept, which the mixer follows
-int64_t mixedFrames = 0;     // mixer frames advanced so far
+int64_t sleptMs = 0;      // all the time slept, which the mixer follows
+int64_t mixedFrames = 0;  // mixer frames advanced so far
 void (*pumpHook)(void*) = nullptr;
 void* pumpUser = nullptr;
 void (*presentHook)(const uint32_t*, void*) = nullptr;
@@ -32,17 +32,20 @@ void HeadlessStop() {}
 void HeadlessSetTitle(const char*) {}
 
 int HeadlessPump() {
-    if (pumpHook) pumpHook(pumpUser);
+    if (pumpHook)
+        pumpHook(pumpUser);
     return closeRequested ? 1 : 0;
 }
 
 void HeadlessPresent(const uint32_t* pixels) {
-    if (presentHook) presentHook(pixels, presentUser);
+    if (presentHook)
+        presentHook(pixels, presentUser);
 }
 
 void HeadlessReadKeyboard(uint8_t keys[256]) {
     for (int k = 0; k < kKeyCount; ++k) {
-        if (heldKeys[k]) keys[k] = 1;
+        if (heldKeys[k])
+            keys[k] = 1;
     }
 }
 
@@ -52,7 +55,8 @@ int64_t HeadlessNow() { return clockMs; }
 // played meanwhile. The frame count is worked out from the total time slept,
 // so rounding never adds up to a drift.
 void HeadlessSleep(int ms) {
-    if (ms <= 0) return;
+    if (ms <= 0)
+        return;
     clockMs += ms;
     sleptMs += ms;
     const int64_t target = sleptMs * kMixRate / 1000;
@@ -66,8 +70,8 @@ void HeadlessSleep(int ms) {
 }  // namespace
 
 const PlatformBackend kHeadlessBackend = {
-    "headless",       HeadlessStart, HeadlessStop, HeadlessSetTitle,     HeadlessPump,
-    HeadlessPresent,  HeadlessReadKeyboard,        HeadlessNow,          HeadlessSleep,
+    "headless",      HeadlessStart,        HeadlessStop, HeadlessSetTitle, HeadlessPump,
+    HeadlessPresent, HeadlessReadKeyboard, HeadlessNow,  HeadlessSleep,
 };
 
 void HeadlessReset() {

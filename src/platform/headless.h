@@ -34,12 +34,10 @@ void HeadlessFinishLoads();
 // can feed keys and close the window pass by pass.
 void HeadlessSetPumpHook(void (*hook)(void* user), void* user);
 // Called at every PresentFrame with the 640 x 480 XRGB8888 frame as shown.
-void HeadlessSetPresentHook(void (*hook)(const uint32_t* pixels, void* user),
-                            void* user);
+void HeadlessSetPresentHook(void (*hook)(const uint32_t* pixels, void* user), void* user);
 // Called at every sound start ("start", mode) and halt ("halt", 0), with the
 // sound's path as it was loaded (e.g. "data/music/jump.ogg").
-void HeadlessSetSoundHook(void (*hook)(const char* event, const char* path,
-                                       int mode, void* user),
+void HeadlessSetSoundHook(void (*hook)(const char* event, const char* path, int mode, void* user),
                           void* user);
 
 // The back buffer as drawn so far (640 x 480 XRGB8888).

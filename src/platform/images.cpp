@@ -31,8 +31,8 @@ struct ImageSlot {
 };
 
 ImageSlot images[kMaxImages];
-int imagesUsed = 0;             // slots handed out so far (game thread only)
-Colour colourKey = 0x000000;    // black until SetColourKey says otherwise
+int imagesUsed = 0;           // slots handed out so far (game thread only)
+Colour colourKey = 0x000000;  // black until SetColourKey says otherwise
 
 struct Picture {
     int width = 0;
@@ -56,7 +56,8 @@ bool ReadBmp(const std::string& path, Picture& picture) {
     SDL_Surface* converted = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_RGB888, 0);
     SDL_FreeSurface(loaded);
     if (!converted) {
-        std::fprintf(stderr, "warning: cannot convert picture %s: %s\n", path.c_str(), SDL_GetError());
+        std::fprintf(stderr, "warning: cannot convert picture %s: %s\n", path.c_str(),
+                     SDL_GetError());
         return false;
     }
     picture.width = converted->w;
@@ -77,15 +78,16 @@ bool ReadBmp(const std::string& path, Picture& picture) {
 
 // Copies the cell [x, x + width) x [y, y + height) of the picture into a slot
 // and marks it ready.
-void FillSlot(ImageSlot& slot, const Picture& picture, int x, int y, int width,
-              int height, Colour key) {
+void FillSlot(ImageSlot& slot, const Picture& picture, int x, int y, int width, int height,
+              Colour key) {
     slot.width = width;
     slot.height = height;
     slot.pixels.resize(size_t(width) * size_t(height));
     slot.keyed.resize(size_t(width) * size_t(height));
     for (int row = 0; row < height; ++row) {
         for (int column = 0; column < width; ++column) {
-            uint32_t pixel = picture.pixels[size_t(y + row) * size_t(picture.width) + size_t(x + column)];
+            uint32_t pixel =
+                picture.pixels[size_t(y + row) * size_t(picture.width) + size_t(x + column)];
             size_t at = size_t(row) * size_t(width) + size_t(column);
             slot.pixels[at] = pixel;
             slot.keyed[at] = pixel == key ? 1 : 0;
@@ -95,9 +97,11 @@ void FillSlot(ImageSlot& slot, const Picture& picture, int x, int y, int width,
 }
 
 ImageSlot* SlotOf(int handle) {
-    if (!IsImageHandle(handle)) return nullptr;
+    if (!IsImageHandle(handle))
+        return nullptr;
     int index = handle - kImageHandleBase;
-    if (index >= imagesUsed || index >= kMaxImages) return nullptr;
+    if (index >= imagesUsed || index >= kMaxImages)
+        return nullptr;
     return &images[index];
 }
 
@@ -109,7 +113,8 @@ int TakeSlots(int count) {
         return -1;
     }
     int first = imagesUsed;
-    for (int i = 0; i < count; ++i) images[first + i].state.store(kLoading, std::memory_order_relaxed);
+    for (int i = 0; i < count; ++i)
+        images[first + i].state.store(kLoading, std::memory_order_relaxed);
     imagesUsed += count;
     return first;
 }
@@ -127,16 +132,19 @@ void ReleaseSlots(int first, int count) {
 
 bool ImageReady(int handle, ImageView* view) {
     ImageSlot* slot = SlotOf(handle);
-    if (!slot || slot->state.load(std::memory_order_acquire) != kReady) return false;
+    if (!slot || slot->state.load(std::memory_order_acquire) != kReady)
+        return false;
     *view = ImageView{slot->pixels.data(), slot->keyed.data(), slot->width, slot->height};
     return true;
 }
 
 int ImageStillLoading(int handle) {
     ImageSlot* slot = SlotOf(handle);
-    if (!slot) return -1;
+    if (!slot)
+        return -1;
     int state = slot->state.load(std::memory_order_acquire);
-    if (state == kFree) return -1;
+    if (state == kFree)
+        return -1;
     return state == kLoading ? 1 : 0;
 }
 
@@ -152,9 +160,11 @@ int SetColourKey(int r, int g, int b) {
 }
 
 int LoadImageFile(const char* path, int /*flags*/) {
-    if (!path) return -1;
+    if (!path)
+        return -1;
     int slot = TakeSlots(1);
-    if (slot < 0) return -1;
+    if (slot < 0)
+        return -1;
     const bool background = LoaderBackground();
     LoaderSubmit([file = std::string(path), slot, key = colourKey] {
         Picture picture;
@@ -175,15 +185,16 @@ int LoadImageFile(const char* path, int /*flags*/) {
 // left to right, from its top-left corner. Returns 0; -1 when the request
 // makes no sense, or (without background loading) when the picture cannot
 // be read or is too small for the cells, with every handle set to -1.
-int LoadImageCells(const char* path, int total, int columns, int rows,
-                   int width, int height, int* handles, int /*flags*/) {
-    if (!path || !handles || total <= 0 || columns <= 0 || rows <= 0 || width <= 0 ||
-        height <= 0 || int64_t(total) > int64_t(columns) * int64_t(rows)) {
+int LoadImageCells(const char* path, int total, int columns, int rows, int width, int height,
+                   int* handles, int /*flags*/) {
+    if (!path || !handles || total <= 0 || columns <= 0 || rows <= 0 || width <= 0 || height <= 0 ||
+        int64_t(total) > int64_t(columns) * int64_t(rows)) {
         return -1;
     }
     const int first = TakeSlots(total);
     if (first < 0) {
-        for (int i = 0; i < total; ++i) handles[i] = -1;
+        for (int i = 0; i < total; ++i)
+            handles[i] = -1;
         return -1;
     }
     const bool background = LoaderBackground();
@@ -191,7 +202,8 @@ int LoadImageCells(const char* path, int total, int columns, int rows,
                   key = colourKey] {
         Picture picture;
         bool ok = ReadBmp(file, picture);
-        if (ok && (int64_t(columns) * width > picture.width || int64_t(rows) * height > picture.height)) {
+        if (ok &&
+            (int64_t(columns) * width > picture.width || int64_t(rows) * height > picture.height)) {
             std::fprintf(stderr, "warning: picture %s is too small for %d x %d cells of %d x %d\n",
                          file.c_str(), columns, rows, width, height);
             ok = false;
@@ -207,9 +219,11 @@ int LoadImageCells(const char* path, int total, int columns, int rows,
     });
     if (!background && images[first].state.load(std::memory_order_acquire) != kReady) {
         ReleaseSlots(first, total);
-        for (int i = 0; i < total; ++i) handles[i] = -1;
+        for (int i = 0; i < total; ++i)
+            handles[i] = -1;
         return -1;
     }
-    for (int i = 0; i < total; ++i) handles[i] = kImageHandleBase + first + i;
+    for (int i = 0; i < total; ++i)
+        handles[i] = kImageHandleBase + first + i;
     return 0;
 }

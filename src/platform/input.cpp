@@ -14,7 +14,8 @@ bool AnyKeyDown() {
     uint8_t keys[kKeyCount];
     ReadKeyboard(keys);
     for (uint8_t key : keys) {
-        if (key) return true;
+        if (key)
+            return true;
     }
     return false;
 }
@@ -22,7 +23,8 @@ bool AnyKeyDown() {
 }  // namespace
 
 int ReadKeyboard(uint8_t keys[256]) {
-    if (!keys) return -1;
+    if (!keys)
+        return -1;
     std::memset(keys, 0, kKeyCount);
     gBackend->readKeyboard(keys);
     return 0;
@@ -31,20 +33,25 @@ int ReadKeyboard(uint8_t keys[256]) {
 int32_t NowMs() { return int32_t(gBackend->nowMs() & 0x7fffffff); }
 
 void SleepMs(int ms) {
-    if (ms > 0) gBackend->sleepMs(ms);
+    if (ms > 0)
+        gBackend->sleepMs(ms);
 }
 
 // First lets go of the key that is still down (the one that led here), then
 // waits for a new press. The window closing ends the wait at once.
 int WaitAnyKey() {
     for (;;) {
-        if (gBackend->pump()) return -1;
-        if (!AnyKeyDown()) break;
+        if (gBackend->pump())
+            return -1;
+        if (!AnyKeyDown())
+            break;
         SleepMs(kWaitPollMs);
     }
     for (;;) {
-        if (gBackend->pump()) return -1;
-        if (AnyKeyDown()) return 0;
+        if (gBackend->pump())
+            return -1;
+        if (AnyKeyDown())
+            return 0;
         SleepMs(kWaitPollMs);
     }
 }

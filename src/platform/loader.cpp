@@ -20,12 +20,12 @@
 namespace {
 
 std::mutex loaderMutex;
-std::condition_variable workArrived;   // the worker waits on this
-std::condition_variable jobFinished;   // LoaderRunPending / shutdown wait on this
+std::condition_variable workArrived;  // the worker waits on this
+std::condition_variable jobFinished;  // LoaderRunPending / shutdown wait on this
 std::deque<std::function<void()>> queuedJobs;
-int runningJobs = 0;       // taken from the queue, not yet finished
+int runningJobs = 0;  // taken from the queue, not yet finished
 bool backgroundOn = false;
-bool manualMode = false;   // headless: jobs wait for LoaderRunPending
+bool manualMode = false;  // headless: jobs wait for LoaderRunPending
 bool stopWorker = false;
 std::thread worker;
 
@@ -34,9 +34,10 @@ std::thread worker;
 // a running thread nor destroy the condition variable the worker sleeps
 // on: stop the worker first, as StopPlatform would.
 void StopWorkerAtExit() {
-    if (!worker.joinable()) return;
+    if (!worker.joinable())
+        return;
     if (worker.get_id() == std::this_thread::get_id()) {
-        worker.detach();   // exit from inside a job: nothing to wait for
+        worker.detach();  // exit from inside a job: nothing to wait for
         return;
     }
     LoaderShutdown();
@@ -142,7 +143,8 @@ void LoaderRunPending() {
         }
         // Without manual mode the worker may have taken some of them: every
         // load is done only when it is done with them too.
-        if (runningJobs == 0) break;
+        if (runningJobs == 0)
+            break;
         jobFinished.wait(lock);
     }
     jobFinished.notify_all();
@@ -158,7 +160,8 @@ void LoaderShutdown() {
         ending = std::move(worker);
         workArrived.notify_all();
     }
-    if (ending.joinable()) ending.join();
+    if (ending.joinable())
+        ending.join();
     std::lock_guard lock(loaderMutex);
     stopWorker = false;
     runningJobs = 0;
@@ -178,8 +181,11 @@ int PendingLoadCount() { return LoaderPendingCount(); }
 // 1 while the handle is still loading, 0 once its load has ended (also when
 // it failed), -1 for a number that is no handle at all.
 int IsStillLoading(int handle) {
-    if (IsImageHandle(handle)) return ImageStillLoading(handle);
-    if (IsSoundHandle(handle)) return SoundStillLoading(handle);
-    if (IsFontHandle(handle) || IsFileHandle(handle)) return 0;  // never loaded in the background
+    if (IsImageHandle(handle))
+        return ImageStillLoading(handle);
+    if (IsSoundHandle(handle))
+        return SoundStillLoading(handle);
+    if (IsFontHandle(handle) || IsFileHandle(handle))
+        return 0;  // never loaded in the background
     return -1;
 }

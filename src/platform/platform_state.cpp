@@ -21,7 +21,7 @@ int iconResource = 0;
 std::string windowTitle;
 Colour windowBackground = 0;  // black until the game says otherwise
 bool started = false;
-std::string debugText;         // everything printed since the last clear
+std::string debugText;             // everything printed since the last clear
 std::vector<uint32_t> shownFrame;  // back buffer + debug text, as presented
 
 }  // namespace
@@ -60,8 +60,10 @@ int SetWindowIconResource(int id) {
 }
 
 int StartPlatform() {
-    if (started) return 0;
-    if (gBackend->start(windowTitle.c_str()) != 0) return -1;
+    if (started)
+        return 0;
+    if (gBackend->start(windowTitle.c_str()) != 0)
+        return -1;
     started = true;
     return 0;
 }
@@ -69,7 +71,8 @@ int StartPlatform() {
 int StopPlatform() {
     // The loader may still be decoding into the image table: stop it first.
     LoaderShutdown();
-    if (started) gBackend->stop();
+    if (started)
+        gBackend->stop();
     started = false;
     TextReset();
     return 0;
@@ -93,7 +96,8 @@ int SelectBackBuffer(int screen) {
 
 int SetWindowTitle(const char* title) {
     windowTitle = title ? title : "";
-    if (started) gBackend->setTitle(windowTitle.c_str());
+    if (started)
+        gBackend->setTitle(windowTitle.c_str());
     return 0;
 }
 
@@ -105,7 +109,8 @@ int ClearDebugText() {
 }
 
 int PrintDebugText(const char* text) {
-    if (text) debugText += text;
+    if (text)
+        debugText += text;
     return 0;
 }
 

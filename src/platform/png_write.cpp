@@ -15,7 +15,8 @@ namespace {
 // destructor lives across the setjmp.
 bool WriteRows(FILE* file, png_bytep* rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png) return false;
+    if (!png)
+        return false;
     png_infop info = png_create_info_struct(png);
     if (!info) {
         png_destroy_write_struct(&png, nullptr);
@@ -38,7 +39,8 @@ bool WriteRows(FILE* file, png_bytep* rows) {
 }  // namespace
 
 bool SavePixelsPng(const char* path, const uint32_t* pixels) {
-    if (!path || !pixels) return false;
+    if (!path || !pixels)
+        return false;
     std::vector<png_byte> rgb(size_t(kScreenWidth) * kScreenHeight * 3);
     std::vector<png_bytep> rows(kScreenHeight);
     for (int y = 0; y < kScreenHeight; ++y) {
@@ -52,9 +54,11 @@ bool SavePixelsPng(const char* path, const uint32_t* pixels) {
         }
     }
     FILE* file = std::fopen(path, "wb");
-    if (!file) return false;
+    if (!file)
+        return false;
     bool ok = WriteRows(file, rows.data());
     ok = std::fclose(file) == 0 && ok;
-    if (!ok) std::remove(path);
+    if (!ok)
+        std::remove(path);
     return ok;
 }

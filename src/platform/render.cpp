@@ -39,12 +39,15 @@ void FillSpan(uint32_t* row, int64_t x0, int64_t x1, Colour colour) {
         std::fill(row + x0, row + x1, colour);
         return;
     }
-    for (int64_t x = x0; x < x1; ++x) row[x] = BlendPixel(row[x], colour, drawOpacity);
+    for (int64_t x = x0; x < x1; ++x)
+        row[x] = BlendPixel(row[x], colour, drawOpacity);
 }
 
 void FillRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
-    if (!ClipToScreen(x0, y0, x1, y1)) return;
-    for (int64_t y = y0; y < y1; ++y) FillSpan(backBuffer + y * kScreenWidth, x0, x1, colour);
+    if (!ClipToScreen(x0, y0, x1, y1))
+        return;
+    for (int64_t y = y0; y < y1; ++y)
+        FillSpan(backBuffer + y * kScreenWidth, x0, x1, colour);
 }
 
 }  // namespace
@@ -68,7 +71,8 @@ int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled) {
     // The box is [x1, x2) x [y1, y2); a box with no inside draws nothing
     // (corners are not swapped).
     const int64_t left = x1, top = y1, right = x2, bottom = y2;
-    if (right <= left || bottom <= top) return 0;
+    if (right <= left || bottom <= top)
+        return 0;
     if (filled) {
         FillRect(left, top, right, bottom, colour);
         return 0;
@@ -76,19 +80,23 @@ int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled) {
     // The outline is the box's own edge pixels, each painted exactly once so
     // that a blended outline has even corners.
     FillRect(left, top, right, top + 1, colour);
-    if (bottom - 1 > top) FillRect(left, bottom - 1, right, bottom, colour);
+    if (bottom - 1 > top)
+        FillRect(left, bottom - 1, right, bottom, colour);
     if (bottom - top > 2) {
         FillRect(left, top + 1, left + 1, bottom - 1, colour);
-        if (right - 1 > left) FillRect(right - 1, top + 1, right, bottom - 1, colour);
+        if (right - 1 > left)
+            FillRect(right - 1, top + 1, right, bottom - 1, colour);
     }
     return 0;
 }
 
 int BlitImage(int x, int y, int image, int keyed) {
     ImageView view;
-    if (!ImageReady(image, &view)) return -1;
+    if (!ImageReady(image, &view))
+        return -1;
     int64_t x0 = x, y0 = y, x1 = int64_t(x) + view.width, y1 = int64_t(y) + view.height;
-    if (!ClipToScreen(x0, y0, x1, y1)) return 0;
+    if (!ClipToScreen(x0, y0, x1, y1))
+        return 0;
     const bool opaque = drawOpacity >= kOpaque;
     for (int64_t sy = y0; sy < y1; ++sy) {
         const int64_t srcOffset = (sy - y) * view.width + (x0 - x);
@@ -101,7 +109,8 @@ int BlitImage(int x, int y, int image, int keyed) {
             continue;
         }
         for (int64_t i = 0; i < count; ++i) {
-            if (keyed && key[i]) continue;
+            if (keyed && key[i])
+                continue;
             dst[i] = opaque ? src[i] : BlendPixel(dst[i], src[i], drawOpacity);
         }
     }
@@ -117,13 +126,16 @@ int BlitImage(int x, int y, int image, int keyed) {
 // column i for width - 1 - i before the turn. So at scale 1 and angle 0 a
 // picture of even size lands exactly at (x - width / 2, y - height / 2), and
 // at scale 0.8 a 48-pixel picture covers x - 19 .. x + 18.
-int BlitImageCentred(int x, int y, double scale, double angle, int image,
-                     int keyed, int mirrored) {
+int BlitImageCentred(int x, int y, double scale, double angle, int image, int keyed, int mirrored) {
     ImageView view;
-    if (!ImageReady(image, &view)) return -1;
-    if (!std::isfinite(scale) || !std::isfinite(angle)) return -1;
-    if (scale < kMinScale || scale > kMaxScale) return 0;
-    if (std::fabs(angle) > 1.0e6) return -1;  // sin and cos lose all meaning
+    if (!ImageReady(image, &view))
+        return -1;
+    if (!std::isfinite(scale) || !std::isfinite(angle))
+        return -1;
+    if (scale < kMinScale || scale > kMaxScale)
+        return 0;
+    if (std::fabs(angle) > 1.0e6)
+        return -1;  // sin and cos lose all meaning
 
     const double c = std::cos(angle);
     const double s = std::sin(angle);
@@ -139,7 +151,8 @@ int BlitImageCentred(int x, int y, double scale, double angle, int image,
     int64_t x1 = int64_t(std::ceil(std::min(limit, x + halfW))) + 2;
     int64_t y0 = int64_t(std::floor(std::max(-limit, y - halfH))) - 1;
     int64_t y1 = int64_t(std::ceil(std::min(limit, y + halfH))) + 2;
-    if (!ClipToScreen(x0, y0, x1, y1)) return 0;
+    if (!ClipToScreen(x0, y0, x1, y1))
+        return 0;
 
     // Everything below is doubled (half-pixel units) so that the pixel
     // centres are whole numbers: 2u = width + (a * dx2 + b * dy2) / 65536,
@@ -155,25 +168,29 @@ int BlitImageCentred(int x, int y, double scale, double angle, int image,
         for (int64_t px = x0; px < x1; ++px, u2 += 2 * a, v2 -= 2 * b) {
             const int64_t column = u2 >> 17;  // floor, also when negative
             const int64_t row = v2 >> 17;
-            if (column < 0 || column >= w || row < 0 || row >= h) continue;
+            if (column < 0 || column >= w || row < 0 || row >= h)
+                continue;
             const int64_t at = row * w + (mirrored ? w - 1 - column : column);
-            if (keyed && view.keyed[at]) continue;
+            if (keyed && view.keyed[at])
+                continue;
             dst[px] = opaque ? view.pixels[at] : BlendPixel(dst[px], view.pixels[at], drawOpacity);
         }
     }
     return 0;
 }
 
-void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width,
-              int height, Colour colour, int opacity) {
+void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width, int height,
+              Colour colour, int opacity) {
     int64_t x0 = x, y0 = y, x1 = int64_t(x) + width, y1 = int64_t(y) + height;
-    if (!ClipToScreen(x0, y0, x1, y1)) return;
+    if (!ClipToScreen(x0, y0, x1, y1))
+        return;
     colour &= 0xffffffu;
     for (int64_t py = y0; py < y1; ++py) {
         const uint8_t* m = mask + (py - y) * width + (x0 - x);
         uint32_t* row = target + py * kScreenWidth;
         for (int64_t px = x0; px < x1; ++px, ++m) {
-            if (*m) row[px] = BlendPixel(row[px], colour, opacity);
+            if (*m)
+                row[px] = BlendPixel(row[px], colour, opacity);
         }
     }
 }

@@ -54,7 +54,8 @@ void AudioCallback(void*, Uint8* stream, int bytes) {
 }
 
 void OpenAudio() {
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0)
+        return;
     SDL_AudioSpec want = {};
     want.freq = kMixRate;
     want.format = AUDIO_S16SYS;
@@ -63,11 +64,13 @@ void OpenAudio() {
     want.callback = AudioCallback;
     // SDL converts for us if the device wants another format.
     gAudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (gAudioDevice != 0) SDL_PauseAudioDevice(gAudioDevice, 0);
+    if (gAudioDevice != 0)
+        SDL_PauseAudioDevice(gAudioDevice, 0);
 }
 
 void AdvanceSilentMixer() {
-    if (gAudioDevice != 0) return;
+    if (gAudioDevice != 0)
+        return;
     int64_t elapsed = static_cast<int64_t>(SDL_GetTicks64() - gSilentMixStartMs);
     int64_t target = elapsed * kMixRate / 1000;
     while (gSilentFramesMixed < target) {
@@ -80,15 +83,19 @@ void AdvanceSilentMixer() {
 // The icon is a bitmap keyed on pure green, turned into a picture with an
 // alpha channel so the window manager shows the key colour as see-through.
 void SetIcon() {
-    if (PlatformIconResource() != kIconResourceId) return;
+    if (PlatformIconResource() != kIconResourceId)
+        return;
     SDL_Surface* loaded = SDL_LoadBMP(kIconPath);
-    if (loaded == nullptr) return;
+    if (loaded == nullptr)
+        return;
     SDL_Surface* icon = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
-    if (icon == nullptr) return;
+    if (icon == nullptr)
+        return;
     SDL_LockSurface(icon);
     for (int y = 0; y < icon->h; ++y) {
-        auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
+        auto* row =
+            reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(icon->pixels) + y * icon->pitch);
         for (int x = 0; x < icon->w; ++x) {
             uint32_t rgb = row[x] & 0xFFFFFFu;
             row[x] = rgb == kIconKeyColour ? rgb : (rgb | 0xFF000000u);
@@ -106,38 +113,49 @@ void ToggleFullscreen() {
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
-    case SDL_QUIT:
-        gWindowClosed = true;
-        break;
-    case SDL_WINDOWEVENT:
-        switch (event.window.event) {
-        case SDL_WINDOWEVENT_CLOSE: gWindowClosed = true; break;
-        case SDL_WINDOWEVENT_FOCUS_LOST:
-        case SDL_WINDOWEVENT_MINIMIZED: gWindowActive = false; break;
-        case SDL_WINDOWEVENT_FOCUS_GAINED:
-        case SDL_WINDOWEVENT_RESTORED: gWindowActive = true; break;
-        default: break;
-        }
-        break;
-    case SDL_KEYDOWN:
-        if (event.key.keysym.scancode == SDL_SCANCODE_RETURN && (event.key.keysym.mod & KMOD_ALT) &&
-            !event.key.repeat) {
-            ToggleFullscreen();
-        }
-        break;
-    default:
-        break;
+        case SDL_QUIT:
+            gWindowClosed = true;
+            break;
+        case SDL_WINDOWEVENT:
+            switch (event.window.event) {
+                case SDL_WINDOWEVENT_CLOSE:
+                    gWindowClosed = true;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_LOST:
+                case SDL_WINDOWEVENT_MINIMIZED:
+                    gWindowActive = false;
+                    break;
+                case SDL_WINDOWEVENT_FOCUS_GAINED:
+                case SDL_WINDOWEVENT_RESTORED:
+                    gWindowActive = true;
+                    break;
+                default:
+                    break;
+            }
+            break;
+        case SDL_KEYDOWN:
+            if (event.key.keysym.scancode == SDL_SCANCODE_RETURN &&
+                (event.key.keysym.mod & KMOD_ALT) && !event.key.repeat) {
+                ToggleFullscreen();
+            }
+            break;
+        default:
+            break;
     }
 }
 
 bool ShouldClose() { return gWindowClosed || gStopSignal != 0; }
 
 void CloseWindow() {
-    if (gAudioDevice != 0) SDL_CloseAudioDevice(gAudioDevice);
+    if (gAudioDevice != 0)
+        SDL_CloseAudioDevice(gAudioDevice);
     gAudioDevice = 0;
-    if (gFrameTexture) SDL_DestroyTexture(gFrameTexture);
-    if (gRenderer) SDL_DestroyRenderer(gRenderer);
-    if (gWindow) SDL_DestroyWindow(gWindow);
+    if (gFrameTexture)
+        SDL_DestroyTexture(gFrameTexture);
+    if (gRenderer)
+        SDL_DestroyRenderer(gRenderer);
+    if (gWindow)
+        SDL_DestroyWindow(gWindow);
     gFrameTexture = nullptr;
     gRenderer = nullptr;
     gWindow = nullptr;
@@ -145,7 +163,8 @@ void CloseWindow() {
 }
 
 bool IsInvisibleDriver(const char* driver) {
-    return driver != nullptr && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    return driver != nullptr &&
+           (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
 }
 
 // On X11 and Wayland desktops a display is named in the environment; without
@@ -153,14 +172,16 @@ bool IsInvisibleDriver(const char* driver) {
 // An explicit SDL_VIDEODRIVER (a console, a test) is left to SDL.
 const char* MissingDisplay() {
 #if defined(__unix__) && !defined(__APPLE__) && !defined(__ANDROID__)
-    if (std::getenv("SDL_VIDEODRIVER") != nullptr) return nullptr;
+    if (std::getenv("SDL_VIDEODRIVER") != nullptr)
+        return nullptr;
     auto named = [](const char* variable) {
         const char* value = std::getenv(variable);
         return value != nullptr && value[0] != '\0';
     };
     bool x11 = named("DISPLAY");
     bool wayland = named("WAYLAND_DISPLAY");
-    if (!x11 && !wayland) return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
+    if (!x11 && !wayland)
+        return "no display (neither DISPLAY nor WAYLAND_DISPLAY is set)";
     // Only the kinds of display that are named, so a wrong name fails plainly.
     SDL_SetHint(SDL_HINT_VIDEODRIVER, x11 && wayland ? "x11,wayland" : x11 ? "x11" : "wayland");
 #endif
@@ -180,19 +201,21 @@ int SdlStart(const char* title) {
         return -1;
     }
     // Left to itself SDL falls back to a window that nobody can see.
-    if (std::getenv("SDL_VIDEODRIVER") == nullptr && IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
+    if (std::getenv("SDL_VIDEODRIVER") == nullptr &&
+        IsInvisibleDriver(SDL_GetCurrentVideoDriver())) {
         std::fprintf(stderr, "morvisk: cannot open a window: no display found\n");
         SDL_Quit();
         return -1;
     }
     gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                kScreenHeight, SDL_WINDOW_RESIZABLE);
-    if (gWindow) gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
+    if (gWindow)
+        gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
     if (gRenderer) {
         SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
         SDL_RenderSetLogicalSize(gRenderer, kScreenWidth, kScreenHeight);
-        gFrameTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_XRGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                          kScreenWidth, kScreenHeight);
+        gFrameTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_XRGB8888,
+                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
     }
     if (gFrameTexture == nullptr) {
         std::fprintf(stderr, "morvisk: cannot open a window: %s\n", SDL_GetError());
@@ -215,16 +238,20 @@ int SdlStart(const char* title) {
 void SdlStop() { CloseWindow(); }
 
 void SdlSetTitle(const char* title) {
-    if (gWindow) SDL_SetWindowTitle(gWindow, title);
+    if (gWindow)
+        SDL_SetWindowTitle(gWindow, title);
 }
 
 int SdlPump() {
     SDL_Event event;
-    while (SDL_PollEvent(&event)) HandleEvent(event);
+    while (SDL_PollEvent(&event))
+        HandleEvent(event);
     // An inactive window holds the game here until it is active again.
     while (!gWindowActive && !ShouldClose()) {
-        if (SDL_WaitEventTimeout(&event, kInactiveWaitMs)) HandleEvent(event);
-        while (SDL_PollEvent(&event)) HandleEvent(event);
+        if (SDL_WaitEventTimeout(&event, kInactiveWaitMs))
+            HandleEvent(event);
+        while (SDL_PollEvent(&event))
+            HandleEvent(event);
         AdvanceSilentMixer();
     }
     AdvanceSilentMixer();
@@ -232,7 +259,8 @@ int SdlPump() {
 }
 
 void SdlPresent(const uint32_t* pixels) {
-    if (gRenderer == nullptr) return;
+    if (gRenderer == nullptr)
+        return;
     SDL_UpdateTexture(gFrameTexture, nullptr, pixels, kScreenWidth * int(sizeof(uint32_t)));
     SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
     SDL_RenderClear(gRenderer);
@@ -249,13 +277,15 @@ void SdlReadKeyboard(uint8_t keys[256]) {
 int64_t SdlNowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 
 void SdlSleepMs(int ms) {
-    if (ms > 0) SDL_Delay(static_cast<Uint32>(ms));
+    if (ms > 0)
+        SDL_Delay(static_cast<Uint32>(ms));
 }
 
 }  // namespace
 
 const PlatformBackend kSdlBackend = {
-    "sdl", SdlStart, SdlStop, SdlSetTitle, SdlPump, SdlPresent, SdlReadKeyboard, SdlNowMs, SdlSleepMs,
+    "sdl",      SdlStart,        SdlStop,  SdlSetTitle, SdlPump,
+    SdlPresent, SdlReadKeyboard, SdlNowMs, SdlSleepMs,
 };
 
 void SdlSelect() {
@@ -263,10 +293,13 @@ void SdlSelect() {
     // Started from elsewhere (a file manager, a desktop entry): the game's
     // data lies beside the executable.
     std::error_code error;
-    if (std::filesystem::is_directory("data", error)) return;
+    if (std::filesystem::is_directory("data", error))
+        return;
     char* base = SDL_GetBasePath();
-    if (base == nullptr) return;
+    if (base == nullptr)
+        return;
     std::filesystem::current_path(std::filesystem::u8path(base), error);
-    if (error) std::fprintf(stderr, "morvisk: cannot enter %s: %s\n", base, error.message().c_str());
+    if (error)
+        std::fprintf(stderr, "morvisk: cannot enter %s: %s\n", base, error.message().c_str());
     SDL_free(base);
 }

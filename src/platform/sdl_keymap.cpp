@@ -135,6 +135,7 @@ const int kScancodeKeyCount = sizeof kScancodeKeys / sizeof kScancodeKeys[0];
 void MapKeyboardState(const uint8_t* state, int stateSize, uint8_t keys[256]) {
     std::memset(keys, 0, 256);
     for (const ScancodeKey& entry : kScancodeKeys) {
-        if (entry.scancode < stateSize && state[entry.scancode]) keys[entry.key] = 1;
+        if (entry.scancode < stateSize && state[entry.scancode])
+            keys[entry.key] = 1;
     }
 }

@@ -67,9 +67,11 @@ int fontsUsed = 0;
 std::unordered_map<std::string, Rendered> textCache;
 
 bool StartTtf() {
-    if (ttfStarted) return true;
+    if (ttfStarted)
+        return true;
     if (TTF_Init() != 0) {
-        if (!warnedMissingFont) std::fprintf(stderr, "warning: cannot start SDL_ttf: %s\n", TTF_GetError());
+        if (!warnedMissingFont)
+            std::fprintf(stderr, "warning: cannot start SDL_ttf: %s\n", TTF_GetError());
         warnedMissingFont = true;
         return false;
     }
@@ -78,7 +80,8 @@ bool StartTtf() {
 }
 
 TTF_Font* OpenFace(int size, int italic) {
-    if (!StartTtf()) return nullptr;
+    if (!StartTtf())
+        return nullptr;
     TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
     if (!font) {
         if (!warnedMissingFont) {
@@ -89,7 +92,8 @@ TTF_Font* OpenFace(int size, int italic) {
         return nullptr;
     }
     TTF_SetFontHinting(font, TTF_HINTING_MONO);
-    if (italic) TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
+    if (italic)
+        TTF_SetFontStyle(font, TTF_STYLE_ITALIC);
     return font;
 }
 
@@ -100,12 +104,15 @@ TTF_Font* OpenFace(int size, int italic) {
 int InkTop(TTF_Font* font) {
     int top = 0;  // the line box's top, if the probe cannot be drawn
     SDL_Surface* surface = TTF_RenderUTF8_Solid(font, "([|", SDL_Color{255, 255, 255, 255});
-    if (!surface) return top;
+    if (!surface)
+        return top;
     SDL_LockSurface(surface);
     for (int y = 0; y < surface->h; ++y) {
-        const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+        const uint8_t* row =
+            static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
         bool ink = false;
-        for (int x = 0; x < surface->w && !ink; ++x) ink = row[x] != 0;
+        for (int x = 0; x < surface->w && !ink; ++x)
+            ink = row[x] != 0;
         if (ink) {
             top = y;
             break;
@@ -122,31 +129,38 @@ TTF_Font* FontOf(int handle) {
         if (!defaultFontTried) {
             defaultFontTried = true;
             defaultFont = OpenFace(kDefaultFontSize, 0);
-            if (defaultFont) defaultInkTop = InkTop(defaultFont);
+            if (defaultFont)
+                defaultInkTop = InkTop(defaultFont);
         }
         return defaultFont;
     }
-    if (!IsFontHandle(handle)) return nullptr;
+    if (!IsFontHandle(handle))
+        return nullptr;
     int index = handle - kFontHandleBase;
-    if (index >= fontsUsed) return nullptr;
+    if (index >= fontsUsed)
+        return nullptr;
     return fonts[index].font;
 }
 
 int InkTopOf(int handle) {
-    if (IsFontHandle(handle) && handle - kFontHandleBase < fontsUsed) return fonts[handle - kFontHandleBase].inkTop;
+    if (IsFontHandle(handle) && handle - kFontHandleBase < fontsUsed)
+        return fonts[handle - kFontHandleBase].inkTop;
     return defaultInkTop;
 }
 
 // The mask of a text in a font, rendered once and then taken from the cache.
 const Rendered* RenderText(int fontHandle, const char* text) {
-    if (!text || !*text) return nullptr;
+    if (!text || !*text)
+        return nullptr;
     TTF_Font* font = FontOf(fontHandle);
-    if (!font) return nullptr;
+    if (!font)
+        return nullptr;
     std::string key = std::to_string(fontHandle);
     key += '\n';
     key += text;
     auto found = textCache.find(key);
-    if (found != textCache.end()) return &found->second;
+    if (found != textCache.end())
+        return &found->second;
 
     Rendered rendered;
     SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, SDL_Color{255, 255, 255, 255});
@@ -158,7 +172,8 @@ const Rendered* RenderText(int fontHandle, const char* text) {
         rendered.mask.resize(size_t(surface->w) * size_t(surface->h));
         SDL_LockSurface(surface);
         for (int y = 0; y < surface->h; ++y) {
-            const uint8_t* row = static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            const uint8_t* row =
+                static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
             for (int x = 0; x < surface->w; ++x) {
                 rendered.mask[size_t(y) * size_t(surface->w) + size_t(x)] = row[x] ? 1 : 0;
             }
@@ -166,7 +181,8 @@ const Rendered* RenderText(int fontHandle, const char* text) {
         SDL_UnlockSurface(surface);
         SDL_FreeSurface(surface);
     }
-    if (textCache.size() >= kMaxCachedTexts) textCache.clear();
+    if (textCache.size() >= kMaxCachedTexts)
+        textCache.clear();
     return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 
@@ -179,24 +195,28 @@ int DrawText(uint32_t* target, int x, int y, int fontHandle, const char* text, C
              int opacity) {
     const bool knownFont = fontHandle == kDefaultFontHandle ||
                            (IsFontHandle(fontHandle) && fontHandle - kFontHandleBase < fontsUsed);
-    if (!knownFont) return -1;
+    if (!knownFont)
+        return -1;
     const Rendered* rendered = RenderText(fontHandle, text);
     if (rendered && rendered->width > 0) {
-        DrawMask(target, x, y - rendered->top, rendered->mask.data(), rendered->width, rendered->height,
-                 colour, opacity);
+        DrawMask(target, x, y - rendered->top, rendered->mask.data(), rendered->width,
+                 rendered->height, colour, opacity);
     }
     return 0;
 }
 
 std::string Format(const char* format, va_list args) {
-    if (!format) return {};
+    if (!format)
+        return {};
     va_list copy;
     va_copy(copy, args);
     char small[256];
     int length = std::vsnprintf(small, sizeof small, format, copy);
     va_end(copy);
-    if (length < 0) return {};
-    if (size_t(length) < sizeof small) return std::string(small, size_t(length));
+    if (length < 0)
+        return {};
+    if (size_t(length) < sizeof small)
+        return std::string(small, size_t(length));
     std::string text(size_t(length) + 1, '\0');
     std::vsnprintf(text.data(), text.size(), format, args);
     text.resize(size_t(length));
@@ -214,15 +234,18 @@ void TextSetFontFile(const std::string& path) {
 void TextReset() {
     textCache.clear();
     for (int i = 0; i < fontsUsed; ++i) {
-        if (fonts[i].font) TTF_CloseFont(fonts[i].font);
+        if (fonts[i].font)
+            TTF_CloseFont(fonts[i].font);
         fonts[i] = FontSlot{};
     }
     fontsUsed = 0;
-    if (defaultFont) TTF_CloseFont(defaultFont);
+    if (defaultFont)
+        TTF_CloseFont(defaultFont);
     defaultFont = nullptr;
     defaultInkTop = 0;
     defaultFontTried = false;
-    if (ttfStarted) TTF_Quit();
+    if (ttfStarted)
+        TTF_Quit();
     ttfStarted = false;
     warnedMissingFont = false;
     fontFile = kDefaultFontFile;
@@ -238,7 +261,8 @@ int PrintFormatted(int x, int y, Colour colour, const char* format, ...) {
     va_start(args, format);
     std::string text = Format(format, args);
     va_end(args);
-    return DrawText(BackBufferPixels(), x, y, kDefaultFontHandle, text.c_str(), colour, DrawOpacity());
+    return DrawText(BackBufferPixels(), x, y, kDefaultFontHandle, text.c_str(), colour,
+                    DrawOpacity());
 }
 
 int PrintFormattedWithFont(int x, int y, Colour colour, int font, const char* format, ...) {
@@ -258,25 +282,31 @@ int CreateFontToHandle(const char* /*name*/, int size, int /*thickness*/, int /*
         std::fprintf(stderr, "warning: too many fonts (at most %d)\n", kMaxFonts);
         return -1;
     }
-    if (size <= 0) size = kDefaultFontSize;
-    if (size < kMinFontSize) size = kMinFontSize;
-    if (size > kMaxFontSize) size = kMaxFontSize;
+    if (size <= 0)
+        size = kDefaultFontSize;
+    if (size < kMinFontSize)
+        size = kMinFontSize;
+    if (size > kMaxFontSize)
+        size = kMaxFontSize;
     FontSlot& slot = fonts[fontsUsed];
     slot.size = size;
     slot.italic = italic;
     slot.font = OpenFace(size, italic);
-    if (slot.font) slot.inkTop = InkTop(slot.font);
+    if (slot.font)
+        slot.inkTop = InkTop(slot.font);
     return kFontHandleBase + fontsUsed++;
 }
 
 void DrawDebugText(uint32_t* frame, const std::string& text) {
     TTF_Font* font = FontOf(kDefaultFontHandle);
-    if (!font) return;
+    if (!font)
+        return;
     const int lineHeight = kDefaultFontSize;
     size_t start = 0;
     for (int line = 0; start <= text.size(); ++line) {
         size_t end = text.find('\n', start);
-        if (end == std::string::npos) end = text.size();
+        if (end == std::string::npos)
+            end = text.size();
         std::string part = text.substr(start, end - start);
         const Rendered* rendered = RenderText(kDefaultFontHandle, part.c_str());
         if (rendered && rendered->width > 0) {
@@ -286,13 +316,14 @@ void DrawDebugText(uint32_t* frame, const std::string& text) {
             // The black edge: the ink moved by one pixel in all eight directions.
             for (int dy = -1; dy <= 1; ++dy) {
                 for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0) continue;
-                    DrawMask(frame, x + dx, y + dy, rendered->mask.data(), rendered->width, rendered->height,
-                             kDebugEdge, kOpaque);
+                    if (dx == 0 && dy == 0)
+                        continue;
+                    DrawMask(frame, x + dx, y + dy, rendered->mask.data(), rendered->width,
+                             rendered->height, kDebugEdge, kOpaque);
                 }
             }
-            DrawMask(frame, x, y, rendered->mask.data(), rendered->width, rendered->height, kDebugInk,
-                     kOpaque);
+            DrawMask(frame, x, y, rendered->mask.data(), rendered->width, rendered->height,
+                     kDebugInk, kOpaque);
         }
         start = end + 1;
     }

@@ -22,8 +22,7 @@ constexpr int kSecondDecorationX = 452;
 // An opening left while the slime trembled leaves the angle off zero, and
 // the blocks keep that shift until the next opening.
 int32_t DecorationBlockX(int32_t baseX) {
-    float shift = static_cast<float>(
-                      std::sin(static_cast<double>(opening.wobbleAngle))) * 3.0f;
+    float shift = static_cast<float>(std::sin(static_cast<double>(opening.wobbleAngle))) * 3.0f;
     return TruncToPixel(shift + static_cast<float>(baseX));
 }
 
@@ -32,8 +31,7 @@ void DrawMenuBackdrop(int32_t ceilingHeight) {
     DrawBlockRow(kCeilingBlock, ceilingHeight);
     PaintBox(0, 0, kScreenWidth, ceilingHeight, assets.ceilingBrown, 1);
     DrawBlockRow(kGroundBlock, kGroundY);
-    BlitImageCentred(kSlimeX, kSlimeY, 1.0, 0.0, assets.slimeFrames[kRestingSlime],
-                     1, 0);
+    BlitImageCentred(kSlimeX, kSlimeY, 1.0, 0.0, assets.slimeFrames[kRestingSlime], 1, 0);
     BlitImage(DecorationBlockX(kFirstDecorationX), kGroundY,
               assets.characterSheet[kDecorationBlock], 1);
     BlitImage(DecorationBlockX(kSecondDecorationX), kGroundY,

@@ -23,7 +23,7 @@ constexpr int32_t kStandThirdStart = 434;
 constexpr int32_t kVanishStart = 442;
 constexpr int32_t kOpeningEnd = 476;
 
-constexpr float kWobbleStep = 33.0f;     // radians: almost a quarter turn
+constexpr float kWobbleStep = 33.0f;  // radians: almost a quarter turn
 constexpr float kTrembleAmplitude = 3.0f;
 constexpr double kJumpGravity = 0.2;
 constexpr double kJumpStartSpeed = 3.0;
@@ -57,9 +57,9 @@ void SetPlayersVisible(uint8_t visible) {
 }
 
 void DrawActor(const OpeningActor& actor, int32_t image, double scale) {
-    if (!actor.visible || image == kNoHandle) return;
-    BlitImageCentred(TruncToPixel(actor.x), TruncToPixel(actor.y), scale, 0.0,
-                     image, 1, 0);
+    if (!actor.visible || image == kNoHandle)
+        return;
+    BlitImageCentred(TruncToPixel(actor.x), TruncToPixel(actor.y), scale, 0.0, image, 1, 0);
 }
 
 }  // namespace
@@ -92,16 +92,15 @@ int32_t StepOpening(int32_t f) {
         slimeImage = assets.slimeFrames[0];
         SinkCeilingSlowly();
     } else if (f < kJumpStart) {
-        float shake = static_cast<float>(
-            std::sin(static_cast<double>(opening.wobbleAngle)));
+        float shake = static_cast<float>(std::sin(static_cast<double>(opening.wobbleAngle)));
         opening.slime.x += shake * kTrembleAmplitude;
         opening.wobbleAngle += kWobbleStep;
         slimeImage = assets.slimeFrames[1];
         opening.ceilingY += 1.0f;
     } else if (f < kWalkStart) {
         opening.wobbleAngle = 0.0f;
-        opening.slimeVy = static_cast<float>(
-            static_cast<double>(f - kJumpStart) * kJumpGravity - kJumpStartSpeed);
+        opening.slimeVy = static_cast<float>(static_cast<double>(f - kJumpStart) * kJumpGravity -
+                                             kJumpStartSpeed);
         opening.slime.x = AddInDouble(opening.slime.x, 0.5);
         opening.slime.y += opening.slimeVy;
         slimeImage = assets.slimeFrames[2];

@@ -31,6 +31,6 @@ struct OpeningPictures {
 extern OpeningPictures lastOpeningPictures;
 
 void ResetOpening();
-int32_t StepOpening(int32_t f);   // 1 once the opening is over
+int32_t StepOpening(int32_t f);  // 1 once the opening is over
 void DrawOpening(int32_t slimeImage, int32_t player1Image, int32_t player2Image);
-void ResetOpeningState();         // all zero, as at program start
+void ResetOpeningState();  // all zero, as at program start

@@ -11,6 +11,6 @@ std::string CountText(int32_t value);
 // What the screen shows for the current saveRecord, one piece at a time.
 std::string ResultsPlaysTotalText();
 std::string ResultsClearsTotalText();
-std::string ResultsTableText(int row, int column);   // 4 x 4, row 0 the head
-bool ResultsBadgeEarned();      // every difficulty has a first clear
+std::string ResultsTableText(int row, int column);  // 4 x 4, row 0 the head
+bool ResultsBadgeEarned();                          // every difficulty has a first clear
 const char* ResultsAdviceText();

@@ -11,7 +11,7 @@ constexpr int kGroundBlock = 54;
 constexpr int kDecorationBlock = 55;
 
 constexpr int kBlockSize = 48;
-constexpr int kBlockRowEndX = 672;   // 14 blocks, the last at 624
+constexpr int kBlockRowEndX = 672;  // 14 blocks, the last at 624
 constexpr int kGroundY = 264;
 
 // One row of blocks across the screen, keyed, top edge at y.

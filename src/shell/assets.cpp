@@ -9,7 +9,7 @@ GameAssets assets;
 
 namespace {
 
-constexpr int kSoundBuffers = 3;      // three plays of one sound may overlap
+constexpr int kSoundBuffers = 3;  // three plays of one sound may overlap
 constexpr int kNoSharedSound = -1;
 constexpr int kOpeningVolume = 200;
 constexpr int kEndingVolume = 160;
@@ -31,8 +31,7 @@ void MakeAssetColours() {
 
 void LoadGameAssets() {
     // The slime comes first: the Loading scene shows it while the rest loads.
-    LoadImageCells("data/graphic/slime_purple.bmp", 4, 4, 1, 64, 64,
-                   assets.slimeFrames, 0);
+    LoadImageCells("data/graphic/slime_purple.bmp", 4, 4, 1, 64, 64, assets.slimeFrames, 0);
 
     assets.flameImage = LoadImageFile("data/graphic/flame.bmp", 0);
     assets.gameOverImage1 = LoadImageFile("data/graphic/GAMEOVER_1.bmp", 0);
@@ -43,23 +42,18 @@ void LoadGameAssets() {
     assets.backImage = LoadImageFile("data/graphic/back.bmp", 0);
     assets.clearBadge = LoadImageFile("data/graphic/clear.bmp", 0);
 
-    LoadImageCells("data/graphic/jem.bmp", 56, 8, 7, 48, 48,
-                   assets.characterSheet, 0);
-    LoadImageCells("data/graphic/map.bmp", 7, 7, 1, 32, 32,
-                   assets.tileImages, 0);
+    LoadImageCells("data/graphic/jem.bmp", 56, 8, 7, 48, 48, assets.characterSheet, 0);
+    LoadImageCells("data/graphic/map.bmp", 7, 7, 1, 32, 32, assets.tileImages, 0);
 
-    assets.gameOverMusic = LoadSoundMemBase("data/music/ゲームオーバー.ogg",
-                                            kSoundBuffers, kNoSharedSound);
-    assets.endingMusic = LoadSoundMemBase("data/music/エンディング.ogg",
-                                          kSoundBuffers, kNoSharedSound);
-    assets.crushSound = LoadSoundMemBase("data/music/gusya.mp3",
-                                         kSoundBuffers, kNoSharedSound);
-    assets.stageMusic = LoadSoundMemBase("data/music/main_bgm.ogg",
-                                         kSoundBuffers, kNoSharedSound);
-    assets.jumpSound = LoadSoundMemBase("data/music/jump.ogg",
-                                        kSoundBuffers, kNoSharedSound);
-    assets.openingMusic = LoadSoundMemBase("data/music/オープニング.ogg",
-                                           kSoundBuffers, kNoSharedSound);
+    assets.gameOverMusic =
+        LoadSoundMemBase("data/music/ゲームオーバー.ogg", kSoundBuffers, kNoSharedSound);
+    assets.endingMusic =
+        LoadSoundMemBase("data/music/エンディング.ogg", kSoundBuffers, kNoSharedSound);
+    assets.crushSound = LoadSoundMemBase("data/music/gusya.mp3", kSoundBuffers, kNoSharedSound);
+    assets.stageMusic = LoadSoundMemBase("data/music/main_bgm.ogg", kSoundBuffers, kNoSharedSound);
+    assets.jumpSound = LoadSoundMemBase("data/music/jump.ogg", kSoundBuffers, kNoSharedSound);
+    assets.openingMusic =
+        LoadSoundMemBase("data/music/オープニング.ogg", kSoundBuffers, kNoSharedSound);
 
     // The sounds may still be loading; the platform keeps these settings
     // and applies them once each sound is ready.
@@ -70,8 +64,7 @@ void LoadGameAssets() {
     soundRequests.jumpRequest = 0;
     soundRequests.crushRequest = 0;
 
-    assets.font20 = CreateFontToHandle(nullptr, kFontSize, kFontDefault,
-                                       kFontDefault, kFontDefault,
+    assets.font20 = CreateFontToHandle(nullptr, kFontSize, kFontDefault, kFontDefault, kFontDefault,
                                        kFontDefault, 0, kFontDefault);
 }
 

@@ -15,7 +15,7 @@ struct GameAssets {
     int32_t backImage;
     int32_t clearBadge;
     int32_t characterSheet[56];
-    int32_t tileImages[8];   // entry k draws map cell value k; 7 is the logo
+    int32_t tileImages[8];  // entry k draws map cell value k; 7 is the logo
     int32_t gameOverMusic;
     int32_t endingMusic;
     int32_t crushSound;

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-extern int32_t currentScene;     // a SceneId
+extern int32_t currentScene;  // a SceneId
 extern int32_t frameCounter;
 extern uint8_t startupLoading;
 

@@ -9,7 +9,7 @@ struct SoundRequests {
 };
 
 extern SoundRequests soundRequests;
-extern int32_t lastMusic;   // sound handle chosen in the previous frame
+extern int32_t lastMusic;  // sound handle chosen in the previous frame
 extern uint8_t musicArmed;
 
 void PlayRequestedSounds();

@@ -17,9 +17,7 @@ constexpr float kJumpSpeed = -4.5f;
 constexpr float kGravity = 0.2f;
 constexpr float kFallCap = 4.0f;
 
-bool IsDeadly(int32_t value) {
-    return value >= kTileDeadlyFirst && value <= kTileDeadlyLast;
-}
+bool IsDeadly(int32_t value) { return value >= kTileDeadlyFirst && value <= kTileDeadlyLast; }
 
 }  // namespace
 

@@ -12,8 +12,8 @@ const char kUnreachableMessage[] = "ここにはこない";
 
 }  // namespace
 
-int32_t ProbeCorner(const Character& c, float& stepX, float& stepY,
-                    int32_t verticalSide, int32_t horizontalSide) {
+int32_t ProbeCorner(const Character& c, float& stepX, float& stepY, int32_t verticalSide,
+                    int32_t horizontalSide) {
     const float hw = static_cast<float>(c.hitWidth) * 0.5f;
     const float hh = static_cast<float>(c.hitHeight) * 0.5f;
     float px = stepX + c.x;
@@ -30,8 +30,7 @@ int32_t ProbeCorner(const Character& c, float& stepX, float& stepY,
     }
     int32_t column = 0;
     int32_t row = 0;
-    if (!CellOfPoint(px, py, column, row) ||
-        CellAtIndex(column, row) != kTileSolid) {
+    if (!CellOfPoint(px, py, column, row) || CellAtIndex(column, row) != kTileSolid) {
         return kSideNoHit;
     }
     // The cut follows the direction of motion, not the probed edge.
@@ -88,8 +87,7 @@ void MoveCharacter(Character& c, float vx, float vy) {
     const float hw = static_cast<float>(c.hitWidth) * 0.5f;
     const float hh = static_cast<float>(c.hitHeight) * 0.5f;
     const float groundY = hh + c.y + 1.0f;
-    if (CellAt(c.x - hw, groundY) == kTileSolid ||
-        CellAt(c.x + hw, groundY) == kTileSolid) {
+    if (CellAt(c.x - hw, groundY) == kTileSolid || CellAt(c.x + hw, groundY) == kTileSolid) {
         c.jumpsLeft = 1;
     } else {
         c.jumpsLeft = 0;

@@ -13,6 +13,6 @@ enum ProbeSide : int32_t {
     kSideNoHit = 4,
 };
 
-int32_t ProbeCorner(const Character& c, float& stepX, float& stepY,
-                    int32_t verticalSide, int32_t horizontalSide);
+int32_t ProbeCorner(const Character& c, float& stepX, float& stepY, int32_t verticalSide,
+                    int32_t horizontalSide);
 void MoveCharacter(Character& c, float vx, float vy);

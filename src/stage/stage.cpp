@@ -76,10 +76,8 @@ void SetupStage(int32_t level) {
 int32_t UpdateStage() {
     const bool running = stage.stageStopped == 0;
     if (running) {
-        const int32_t jump = KeyPressed(kKeySpace) || KeyPressed(kKeyW) ||
-                                     KeyPressed(kKeyI)
-                                 ? 1
-                                 : 0;
+        const int32_t jump =
+            KeyPressed(kKeySpace) || KeyPressed(kKeyW) || KeyPressed(kKeyI) ? 1 : 0;
         FeedKeys(player1, kKeyA, kKeyD, jump);
         FeedKeys(player2, kKeyJ, kKeyL, jump);
         UpdateCharacter(player1);

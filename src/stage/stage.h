@@ -30,7 +30,7 @@ extern StageState stage;
 // game never does.
 extern bool stagePicturesEnabled;
 
-void SetupStage(int32_t level);   // 1, 2 or 3
-int32_t UpdateStage();            // a StageOutcome
+void SetupStage(int32_t level);  // 1, 2 or 3
+int32_t UpdateStage();           // a StageOutcome
 void DrawStage();
-void ResetStageState();           // program-start values, characters zeroed
+void ResetStageState();  // program-start values, characters zeroed

@@ -12,7 +12,7 @@ namespace {
 // bottom row is still covered.
 constexpr int32_t kViewColumns = 20;
 constexpr int32_t kViewRows = 16;
-constexpr int32_t kHighestTilePicture = 7;   // 7 is the logo
+constexpr int32_t kHighestTilePicture = 7;  // 7 is the logo
 
 constexpr int32_t kFramesPerPicture = 16;
 constexpr int32_t kPicturesPerPose = 4;
@@ -26,7 +26,7 @@ constexpr double kCharacterScale = 0.8;
 void DrawCells() {
     int32_t s = 0;
     if (!TruncateToInt32(stage.scroll, s)) {
-        return;   // a scroll with no integer value shows no cells
+        return;  // a scroll with no integer value shows no cells
     }
     const int32_t topRow = s / kCellSize;
     // 32 x (r - topRow) - (s mod 32) is 32 x r - s without the overflow a
@@ -36,8 +36,7 @@ void DrawCells() {
         for (int32_t k = 0; k < kViewRows; ++k) {
             const int32_t value = CellAtIndex(c, topRow + k);
             if (value >= 1 && value <= kHighestTilePicture) {
-                BlitImage(kCellSize * c, kCellSize * k - pixelShift,
-                          assets.tileImages[value], 1);
+                BlitImage(kCellSize * c, kCellSize * k - pixelShift, assets.tileImages[value], 1);
             }
         }
     }
@@ -54,17 +53,16 @@ void DrawCharacter(Character& c) {
     int32_t screenX = 0;
     int32_t scrollPixels = 0;
     int32_t screenY = 0;
-    const bool placed =
-        TruncateToInt32(c.x, screenX) && TruncateToInt32(c.scroll, scrollPixels) &&
-        TruncateToInt32(c.y - static_cast<float>(scrollPixels), screenY);
+    const bool placed = TruncateToInt32(c.x, screenX) && TruncateToInt32(c.scroll, scrollPixels) &&
+                        TruncateToInt32(c.y - static_cast<float>(scrollPixels), screenY);
     if (stagePicturesEnabled && placed && picture >= 0 && picture < kSheetPictures) {
-        BlitImageCentred(screenX, screenY, kCharacterScale, 0.0,
-                         assets.characterSheet[picture], 1, 0);
+        BlitImageCentred(screenX, screenY, kCharacterScale, 0.0, assets.characterSheet[picture], 1,
+                         0);
     }
 
     if (c.pose == kPoseCrushed) {
         if (frame == kLastCrushedPicture) {
-            c.deathFrames = c.deathFrames + 1;   // animFrames is held
+            c.deathFrames = c.deathFrames + 1;  // animFrames is held
         } else {
             c.animFrames = c.animFrames + 1;
         }

@@ -42,16 +42,14 @@ constexpr uint32_t kReadChunk = 1u << 30;
 // Where the bytes of a map come from: an open kit file or a memory block.
 // Both go through ReadMap, so the checks are the same for either.
 struct MapSource {
-    int64_t size;   // total bytes, or -1 when unknown
+    int64_t size;  // total bytes, or -1 when unknown
     bool (*read)(uint8_t* buffer, uint32_t count, void* user);
     void* user;
 };
 
 uint32_t ReadU32(const uint8_t* bytes) {
-    return static_cast<uint32_t>(bytes[0]) |
-           static_cast<uint32_t>(bytes[1]) << 8 |
-           static_cast<uint32_t>(bytes[2]) << 16 |
-           static_cast<uint32_t>(bytes[3]) << 24;
+    return static_cast<uint32_t>(bytes[0]) | static_cast<uint32_t>(bytes[1]) << 8 |
+           static_cast<uint32_t>(bytes[2]) << 16 | static_cast<uint32_t>(bytes[3]) << 24;
 }
 
 void FreeCells() {
@@ -98,8 +96,7 @@ int ReadMap(const MapSource& source) {
     }
     tileMap.cells = cells;
     for (uint32_t done = 0; done < dataSize;) {
-        const uint32_t count =
-            dataSize - done < kReadChunk ? dataSize - done : kReadChunk;
+        const uint32_t count = dataSize - done < kReadChunk ? dataSize - done : kReadChunk;
         if (!source.read(cells + done, count, source.user)) {
             FreeCells();
             return 0;
@@ -151,8 +148,7 @@ int LoadMapFromMemory(const uint8_t* bytes, size_t size) {
     FreeCells();
     MemoryCursor cursor = {bytes, size, 0};
     const int64_t knownSize =
-        size > static_cast<size_t>(INT64_MAX) ? INT64_MAX
-                                              : static_cast<int64_t>(size);
+        size > static_cast<size_t>(INT64_MAX) ? INT64_MAX : static_cast<int64_t>(size);
     const MapSource source = {knownSize, ReadMemory, &cursor};
     return ReadMap(source);
 }
@@ -173,8 +169,7 @@ int32_t CellAtIndex(int32_t column, int32_t row) {
         static_cast<uint32_t>(row) >= tileMap.height) {
         return -1;
     }
-    const uint64_t index = static_cast<uint64_t>(static_cast<uint32_t>(row)) *
-                               tileMap.width +
+    const uint64_t index = static_cast<uint64_t>(static_cast<uint32_t>(row)) * tileMap.width +
                            static_cast<uint32_t>(column);
     if (tileMap.bitsPerCell == 8) {
         if (index >= tileMap.cellBytes) {

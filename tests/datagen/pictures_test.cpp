@@ -26,7 +26,8 @@ struct Bmp {
     int KeyCount(int x0, int y0, int w, int h) const {
         int n = 0;
         for (int y = y0; y < y0 + h; ++y)
-            for (int x = x0; x < x0 + w; ++x) n += Key(x, y) ? 1 : 0;
+            for (int x = x0; x < x0 + w; ++x)
+                n += Key(x, y) ? 1 : 0;
         return n;
     }
 };
@@ -44,15 +45,18 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 Bmp ReadBmp(const fs::path& path) {
     Bmp bmp;
     std::vector<uint8_t> b = ReadFile(path);
-    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M') return bmp;
+    if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
+        return bmp;
     const uint32_t offset = Le32(b, 10);
     const int32_t width = static_cast<int32_t>(Le32(b, 18));
     const int32_t height = static_cast<int32_t>(Le32(b, 22));
     bmp.bits = b[28] | (b[29] << 8);
     bmp.compression = static_cast<int>(Le32(b, 30));
-    if (width <= 0 || height <= 0 || bmp.bits != 24) return bmp;
+    if (width <= 0 || height <= 0 || bmp.bits != 24)
+        return bmp;
     const size_t row = (static_cast<size_t>(width) * 3 + 3) & ~size_t{3};
-    if (b.size() < offset + row * height) return bmp;
+    if (b.size() < offset + row * height)
+        return bmp;
     bmp.width = width;
     bmp.height = height;
     bmp.rgb.resize(static_cast<size_t>(width) * height * 3);
@@ -70,8 +74,8 @@ Bmp ReadBmp(const fs::path& path) {
 fs::path Generate(const std::string& name) {
     // One folder per test process: CTest runs the tests of this file in
     // parallel processes, and they must not clear each other's pictures.
-    fs::path dir = fs::temp_directory_path() /
-                   ("morvisk-pictures-" + std::to_string(getpid()) + "-" + name);
+    fs::path dir =
+        fs::temp_directory_path() / ("morvisk-pictures-" + std::to_string(getpid()) + "-" + name);
     fs::remove_all(dir);
     const std::string command =
         std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-pictures\" \"" + dir.string() + "\"";
@@ -97,9 +101,9 @@ TEST_F(Pictures, EveryFileHasItsSizeAsUncompressed24BitBmp) {
         int width, height;
     };
     const Expected files[] = {
-        {"jem.bmp", 384, 336},        {"map.bmp", 224, 32},          {"slime_purple.bmp", 256, 64},
-        {"back.bmp", 640, 480},       {"flame.bmp", 640, 480},       {"title.bmp", 640, 480},
-        {"logo.bmp", 640, 480},       {"ending.bmp", 640, 480},      {"GAMEOVER_1.bmp", 640, 480},
+        {"jem.bmp", 384, 336},        {"map.bmp", 224, 32},     {"slime_purple.bmp", 256, 64},
+        {"back.bmp", 640, 480},       {"flame.bmp", 640, 480},  {"title.bmp", 640, 480},
+        {"logo.bmp", 640, 480},       {"ending.bmp", 640, 480}, {"GAMEOVER_1.bmp", 640, 480},
         {"GAMEOVER_2.bmp", 640, 480}, {"icon.bmp", 32, 32},
     };
     for (const Expected& e : files) {
@@ -119,7 +123,8 @@ TEST_F(Pictures, EveryFileHasItsSizeAsUncompressed24BitBmp) {
 }
 
 TEST_F(Pictures, FullScreenPicturesHaveNoTransparentPixel) {
-    for (const char* name : {"back.bmp", "title.bmp", "ending.bmp", "GAMEOVER_1.bmp", "GAMEOVER_2.bmp"}) {
+    for (const char* name :
+         {"back.bmp", "title.bmp", "ending.bmp", "GAMEOVER_1.bmp", "GAMEOVER_2.bmp"}) {
         Bmp bmp = Load(name);
         ASSERT_EQ(bmp.width, 640) << name;
         EXPECT_EQ(bmp.KeyCount(0, 0, 640, 480), 0) << name;
@@ -131,7 +136,7 @@ TEST_F(Pictures, OverlaysAreTransparentWhereThePlayShows) {
     ASSERT_EQ(flame.width, 640);
     // The middle of the stage stays visible, the edges burn.
     EXPECT_EQ(flame.KeyCount(64, 64, 512, 352), 512 * 352);
-    EXPECT_EQ(flame.KeyCount(0, 0, 640, 4), 0);       // the ceiling along the top
+    EXPECT_EQ(flame.KeyCount(0, 0, 640, 4), 0);            // the ceiling along the top
     EXPECT_LT(flame.KeyCount(0, 470, 640, 10), 640 * 10);  // flames along the bottom
     Bmp logo = Load("logo.bmp");
     ASSERT_EQ(logo.width, 640);
@@ -184,7 +189,8 @@ TEST_F(Pictures, TilesAndSlimeFramesAreDrawnInTheirCells) {
     ASSERT_EQ(tiles.width, 224);
     EXPECT_EQ(tiles.KeyCount(0, 0, 32, 32), 32 * 32);  // value 0 is never drawn
     EXPECT_EQ(tiles.KeyCount(32, 0, 32, 32), 0);       // a solid block is solid
-    for (int k = 2; k <= 6; ++k) EXPECT_LT(tiles.KeyCount(k * 32, 0, 32, 32), 32 * 32 * 9 / 10) << k;
+    for (int k = 2; k <= 6; ++k)
+        EXPECT_LT(tiles.KeyCount(k * 32, 0, 32, 32), 32 * 32 * 9 / 10) << k;
 
     Bmp slime = Load("slime_purple.bmp");
     ASSERT_EQ(slime.width, 256);

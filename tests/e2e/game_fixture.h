@@ -23,8 +23,7 @@ constexpr uint32_t kGameOver2Colour = 0xC04020;
 constexpr uint32_t kEndingColour = 0x40C0C0;
 constexpr uint32_t kSlimeColour = 0x9020A0;
 
-inline void WriteBmp(const std::string& path, int width, int height, uint32_t colour)
-{
+inline void WriteBmp(const std::string& path, int width, int height, uint32_t colour) {
     const int rowBytes = (width * 3 + 3) & ~3;
     const uint32_t dataSize = static_cast<uint32_t>(rowBytes * height);
     std::vector<uint8_t> file;
@@ -65,8 +64,7 @@ inline void WriteBmp(const std::string& path, int width, int height, uint32_t co
 // `frames` silent MPEG-1 layer III frames (128 kbit/s, 44.1 kHz): 1152
 // samples, about 26 ms, each. The platform tells MP3 from Ogg by content,
 // so these also stand in for the .ogg files.
-inline void WriteSilentSound(const std::string& path, int frames)
-{
+inline void WriteSilentSound(const std::string& path, int frames) {
     std::vector<uint8_t> frame(417, 0);
     frame[0] = 0xFF;
     frame[1] = 0xFB;
@@ -82,8 +80,7 @@ inline void WriteSilentSound(const std::string& path, int frames)
 // Rows of a map, top first: '.' empty, '#' solid, 'X' deadly, 'G' goal.
 // Rows shorter than 20 cells are filled with empty cells; the map is 20
 // cells wide (the 640-pixel view) and at least 20 rows high.
-inline void WriteMap(const std::string& name, std::vector<std::string> rows)
-{
+inline void WriteMap(const std::string& name, std::vector<std::string> rows) {
     const uint32_t width = 20;
     while (rows.size() < 20)
         rows.push_back("");
@@ -110,16 +107,14 @@ inline void WriteMap(const std::string& name, std::vector<std::string> rows)
 // its first frame.
 inline void WriteClearMap(const std::string& name) { WriteMap(name, {".G................G."}); }
 // One player starts in a deadly cell, the other lands on the floor.
-inline void WriteCrushMap(const std::string& name, int crushedPlayer)
-{
+inline void WriteCrushMap(const std::string& name, int crushedPlayer) {
     std::string top(20, '.');
     top[crushedPlayer == 1 ? 1 : 18] = 'X';
     WriteMap(name, {top, "", std::string(20, '#')});
 }
 // Both players land on a floor two rows down; player 2's column has no
 // floor and a deadly cell further down, where it falls to be crushed.
-inline void WriteFallMap(const std::string& name)
-{
+inline void WriteFallMap(const std::string& name) {
     std::string floor(20, '#');
     floor[18] = '.';
     std::string deadly(20, '.');
@@ -130,7 +125,7 @@ inline void WriteFallMap(const std::string& name)
 // ---- The whole folder -------------------------------------------------------------
 
 struct SoundLengths {
-    int opening = 80;   // about 2 s
+    int opening = 80;  // about 2 s
     int stage = 80;
     int gameOver = 40;  // about 1 s
     int ending = 80;
@@ -138,8 +133,7 @@ struct SoundLengths {
     int crush = 4;
 };
 
-inline void InstallGameData(const SoundLengths& sounds = {})
-{
+inline void InstallGameData(const SoundLengths& sounds = {}) {
     InstallFont();
     WriteBmp("data/graphic/title.bmp", 32, 32, kTitleColour);
     WriteBmp("data/graphic/logo.bmp", 16, 16, kLogoColour);
@@ -160,8 +154,7 @@ inline void InstallGameData(const SoundLengths& sounds = {})
 
 // A save file with these first clears (easy, middle, hardest) and mark.
 inline void WriteSave(uint8_t openingSeen, int32_t easyFirst = 0, int32_t middleFirst = 0,
-                      int32_t hardestFirst = 0)
-{
+                      int32_t hardestFirst = 0) {
     std::vector<uint8_t> image(40, 0);
     image[0] = openingSeen;
     auto put = [&](int offset, int32_t v) {
@@ -175,8 +168,7 @@ inline void WriteSave(uint8_t openingSeen, int32_t easyFirst = 0, int32_t middle
 }
 
 // One signed 32-bit field of save/save.dat, by byte offset.
-inline int32_t SavedField(int offset)
-{
+inline int32_t SavedField(int offset) {
     std::vector<uint8_t> image = ReadBytes("save/save.dat");
     if (image.size() != 40)
         return INT32_MIN;
@@ -191,8 +183,7 @@ constexpr int kMiddlePlays = 16, kMiddleClears = 20, kHardestPlays = 28;
 // ---- Saved frames ------------------------------------------------------------------
 
 // A saved 640 x 480 frame as XRGB8888, or empty if it cannot be read.
-inline std::vector<uint32_t> ReadShot(const std::string& path)
-{
+inline std::vector<uint32_t> ReadShot(const std::string& path) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
     if (!png_image_begin_read_from_file(&image, path.c_str()))
@@ -208,14 +199,12 @@ inline std::vector<uint32_t> ReadShot(const std::string& path)
     return pixels;
 }
 
-inline uint32_t PixelAt(const std::vector<uint32_t>& frame, int x, int y)
-{
+inline uint32_t PixelAt(const std::vector<uint32_t>& frame, int x, int y) {
     return frame.at(static_cast<size_t>(y) * 640 + static_cast<size_t>(x));
 }
 
 // The sound log lines of one pass, in order.
-inline std::vector<std::string> SoundsOfPass(const ReplayResult& r, int64_t pass)
-{
+inline std::vector<std::string> SoundsOfPass(const ReplayResult& r, int64_t pass) {
     std::vector<std::string> lines;
     std::istringstream log(r.soundLog);
     std::string line;
@@ -227,8 +216,7 @@ inline std::vector<std::string> SoundsOfPass(const ReplayResult& r, int64_t pass
 }
 
 // How many log lines contain `text`.
-inline int CountSounds(const ReplayResult& r, const std::string& text)
-{
+inline int CountSounds(const ReplayResult& r, const std::string& text) {
     int count = 0;
     std::istringstream log(r.soundLog);
     std::string line;
@@ -239,8 +227,7 @@ inline int CountSounds(const ReplayResult& r, const std::string& text)
 
 // The first pass whose column holds `value`, or -1.
 inline int64_t FirstPassWith(const ReplayResult& r, const std::string& column,
-                             const std::string& value)
-{
+                             const std::string& value) {
     for (size_t i = 0; i < r.rows.size(); i++)
         if (r.rows[i].at(column) == value)
             return static_cast<int64_t>(i);

@@ -18,16 +18,14 @@ using Lines = std::vector<std::string>;
 
 class Music : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InstallGameData();
         WriteSave(1);
     }
     ScratchDir dir;
 };
 
-TEST_F(Music, TheMenusShareOneTrackWithoutABreak)
-{
+TEST_F(Music, TheMenusShareOneTrackWithoutABreak) {
     struct Case {
         const char* name;
         std::string replay;
@@ -53,8 +51,7 @@ TEST_F(Music, TheMenusShareOneTrackWithoutABreak)
     }
 }
 
-TEST_F(Music, StageMusicStartsAndStopsWithTheStage)
-{
+TEST_F(Music, StageMusicStartsAndStopsWithTheStage) {
     WriteMap("easy.fmf", {"", "", std::string(20, '#')});
     ReplayResult r = RunReplay(std::string(kToLevelSelect) + "5 A\n6\n40 R\n41\n45 quit\n");
     EXPECT_EQ(r.Pass(6).at("scene"), "4");
@@ -64,22 +61,21 @@ TEST_F(Music, StageMusicStartsAndStopsWithTheStage)
     EXPECT_EQ(CountSounds(r, "start"), 3);
 }
 
-TEST_F(Music, GameOverMusicPlaysOnceThenSilence)
-{
+TEST_F(Music, GameOverMusicPlaysOnceThenSilence) {
     WriteCrushMap("middle.fmf", 1);
     ReplayResult r = RunReplay(std::string(kToLevelSelect) + "5 S\n6\n600 quit\n");
     int64_t gameOver = FirstPassWith(r, "scene", "5");
     ASSERT_GT(gameOver, 6);
     // Started in the frame the stage was lost; the track (about 1 s) ends
     // long before the run does and is never started again.
-    EXPECT_EQ(SoundsOfPass(r, gameOver - 1), (Lines{"start " + kGameOver + " 1", "halt " + kStage}));
+    EXPECT_EQ(SoundsOfPass(r, gameOver - 1),
+              (Lines{"start " + kGameOver + " 1", "halt " + kStage}));
     EXPECT_EQ(CountSounds(r, "start " + kGameOver), 1);
     EXPECT_EQ(SoundsOfPass(r, 6), (Lines{"start " + kCrush + " 1"}));
     EXPECT_LT(gameOver + 200, 600);
 }
 
-TEST_F(Music, SpaceHaltsTheEndingMusicAtOnce)
-{
+TEST_F(Music, SpaceHaltsTheEndingMusicAtOnce) {
     WriteClearMap("easy.fmf");
     ReplayResult r = RunReplay(std::string(kToLevelSelect) + "5 A\n6\n20 SPACE\n21\n30 quit\n");
     EXPECT_EQ(SoundsOfPass(r, 6), (Lines{"start " + kEnding + " 1", "halt " + kStage}));
@@ -87,8 +83,7 @@ TEST_F(Music, SpaceHaltsTheEndingMusicAtOnce)
     EXPECT_EQ(SoundsOfPass(r, 20), (Lines{"start " + kOpening + " 3", "halt " + kEnding}));
 }
 
-TEST_F(Music, TwoJumpsInOneFramePlayOneSound)
-{
+TEST_F(Music, TwoJumpsInOneFramePlayOneSound) {
     WriteMap("easy.fmf", {"", "", std::string(20, '#')});
     ReplayResult r = RunReplay(std::string(kToLevelSelect) + "5 A\n6\n40 SPACE\n41\n45 quit\n");
     EXPECT_EQ(r.Pass(39).at("p1pose"), "0");
@@ -98,18 +93,16 @@ TEST_F(Music, TwoJumpsInOneFramePlayOneSound)
     EXPECT_EQ(SoundsOfPass(r, 40), (Lines{"start " + kJump + " 1"}));
 }
 
-TEST_F(Music, AJumpAndACrushInOneFramePlayTheJumpFirst)
-{
+TEST_F(Music, AJumpAndACrushInOneFramePlayTheJumpFirst) {
     WriteFallMap("easy.fmf");
     const std::string start = std::string(kToLevelSelect) + "5 A\n6\n";
     ReplayResult quiet = RunReplay(start + "200 quit\n");
     int64_t crush = FirstPassWith(quiet, "p2crushed", "1");
     ASSERT_GT(crush, 12);  // player 1 has landed by then
-    ReplayResult r = RunReplay(start + std::to_string(crush) + " W\n" +
-                               std::to_string(crush + 1) + "\n200 quit\n");
+    ReplayResult r = RunReplay(start + std::to_string(crush) + " W\n" + std::to_string(crush + 1) +
+                               "\n200 quit\n");
     EXPECT_EQ(r.Pass(crush).at("p2crushed"), "1");
-    EXPECT_EQ(SoundsOfPass(r, crush),
-              (Lines{"start " + kJump + " 1", "start " + kCrush + " 1"}));
+    EXPECT_EQ(SoundsOfPass(r, crush), (Lines{"start " + kJump + " 1", "start " + kCrush + " 1"}));
 }
 
 }  // namespace

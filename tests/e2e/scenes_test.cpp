@@ -21,8 +21,7 @@ constexpr const char* kToLevelSelect = "0\n1 SPACE\n2\n3 SPACE\n4\n";
 
 class Scenes : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         InstallGameData();
         WriteMap("easy.fmf", {"", "", std::string(20, '#')});
         WriteCrushMap("middle.fmf", 1);
@@ -35,20 +34,19 @@ struct SceneCase {
     const char* name;
     uint8_t openingSeen;
     std::string replay;
-    const char* scenes;      // the scene column, pass by pass
-    int savedOffset = -1;    // a save field to check afterwards
+    const char* scenes;    // the scene column, pass by pass
+    int savedOffset = -1;  // a save field to check afterwards
     int32_t savedValue = 0;
 };
 
-TEST_F(Scenes, KeyTransitions)
-{
+TEST_F(Scenes, KeyTransitions) {
     const std::string toLevelSelect = kToLevelSelect;
     const SceneCase cases[] = {
         {"A opens the results; held it does nothing, pressed anew it returns", 0,
          "0\n2 A\n5\n7 A\n8\n10 quit\n", "0 0 0 2 2 2 2 2 0 0"},
         {"A and SPACE together start the opening", 0, "0\n2 A SPACE\n3\n5 quit\n", "0 0 0 1 1"},
-        {"SPACE held from the title does not skip a watched opening", 1,
-         "0\n2 SPACE\n6 quit\n", "0 0 0 1 1 1"},
+        {"SPACE held from the title does not skip a watched opening", 1, "0\n2 SPACE\n6 quit\n",
+         "0 0 0 1 1 1"},
         {"a new SPACE skips a watched opening", 1, "0\n2 SPACE\n4\n5 SPACE\n6\n8 quit\n",
          "0 0 0 1 1 1 3 3"},
         {"SPACE does not skip the first viewing", 0, "0\n2 SPACE\n4\n5 SPACE\n6\n8 quit\n",
@@ -77,8 +75,7 @@ TEST_F(Scenes, KeyTransitions)
     }
 }
 
-TEST_F(Scenes, TheFirstOpeningRunsToItsEndAndMarksItselfWatched)
-{
+TEST_F(Scenes, TheFirstOpeningRunsToItsEndAndMarksItselfWatched) {
     ReplayResult r = RunReplay("0\n2 SPACE\n3\n481 quit\n");
     EXPECT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(r.rows.size(), 481u);
@@ -91,8 +88,7 @@ TEST_F(Scenes, TheFirstOpeningRunsToItsEndAndMarksItselfWatched)
 
 // The skip hint: drawn in every frame of a watched opening, and in a first
 // viewing only in its last frame.
-TEST_F(Scenes, TheSkipHintFollowsTheOpeningMark)
-{
+TEST_F(Scenes, TheSkipHintFollowsTheOpeningMark) {
     const char* replay = "0\n2 SPACE\n3\n479 quit\n";
     const char* shots = "--shot 50:mid.png --shot 478:last.png";
     RunReplay(replay, shots);
@@ -118,8 +114,7 @@ TEST_F(Scenes, TheSkipHintFollowsTheOpeningMark)
     EXPECT_GT(differing, 20);
 }
 
-TEST_F(Scenes, ClearedStagesAndTheEnding)
-{
+TEST_F(Scenes, ClearedStagesAndTheEnding) {
     WriteClearMap("easy.fmf");
     const std::string toLevelSelect = kToLevelSelect;
     struct Case {
@@ -129,12 +124,13 @@ TEST_F(Scenes, ClearedStagesAndTheEnding)
         int32_t clears;
     };
     const Case cases[] = {
-        {"SPACE on the ending records one clear", toLevelSelect + "5 A\n6\n9 SPACE\n10\n12 SPACE\n13\n14 quit\n",
+        {"SPACE on the ending records one clear",
+         toLevelSelect + "5 A\n6\n9 SPACE\n10\n12 SPACE\n13\n14 quit\n",
          "0 0 1 1 3 3 4 6 6 6 0 0 0 1", 1},
         {"the window closed on the ending records none", toLevelSelect + "5 A\n6\n9 quit\n",
          "0 0 1 1 3 3 4 6 6", 0},
-        {"R in the frame of the clear wins and records none", toLevelSelect + "5 A\n6 R\n7\n9 quit\n",
-         "0 0 1 1 3 3 4 3 3", 0},
+        {"R in the frame of the clear wins and records none",
+         toLevelSelect + "5 A\n6 R\n7\n9 quit\n", "0 0 1 1 3 3 4 3 3", 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -151,8 +147,7 @@ TEST_F(Scenes, ClearedStagesAndTheEnding)
     }
 }
 
-TEST_F(Scenes, EndingShowsItsPicture)
-{
+TEST_F(Scenes, EndingShowsItsPicture) {
     WriteClearMap("easy.fmf");
     WriteSave(1);
     RunReplay(std::string(kToLevelSelect) + "5 A\n6\n9 quit\n", "--shot 8:ending.png");
@@ -160,20 +155,19 @@ TEST_F(Scenes, EndingShowsItsPicture)
 }
 
 // Finds the pass in which the stage of `key` is lost when left alone.
-int64_t LostPass(const char* key)
-{
+int64_t LostPass(const char* key) {
     ReplayResult r = RunReplay(std::string(kToLevelSelect) + "5 " + key + "\n6\n400 quit\n");
     return FirstPassWith(r, "outcome", "-1");
 }
 
-TEST_F(Scenes, GameOverShowsThePictureOfTheCrushedPlayer)
-{
+TEST_F(Scenes, GameOverShowsThePictureOfTheCrushedPlayer) {
     struct Case {
         const char* key;
         const char* crushed;
         uint32_t colour;
     };
-    for (Case c : {Case{"S", "p1crushed", kGameOver2Colour}, Case{"D", "p2crushed", kGameOver1Colour}}) {
+    for (Case c :
+         {Case{"S", "p1crushed", kGameOver2Colour}, Case{"D", "p2crushed", kGameOver1Colour}}) {
         SCOPED_TRACE(c.crushed);
         WriteSave(1);
         int64_t lost = LostPass(c.key);
@@ -189,15 +183,14 @@ TEST_F(Scenes, GameOverShowsThePictureOfTheCrushedPlayer)
     }
 }
 
-TEST_F(Scenes, GameOverKeys)
-{
+TEST_F(Scenes, GameOverKeys) {
     WriteSave(1);
     const int64_t lost = LostPass("S");
     ASSERT_GT(lost, 6);
     auto at = [&](int64_t offset) { return std::to_string(lost + offset); };
     struct Case {
         const char* name;
-        std::string keys;      // replay lines after the stage starts
+        std::string keys;  // replay lines after the stage starts
         int64_t checkPass;
         const char* scene;
     };
@@ -211,16 +204,15 @@ TEST_F(Scenes, GameOverKeys)
         SCOPED_TRACE(c.name);
         std::filesystem::remove_all("save");
         WriteSave(1);
-        ReplayResult r = RunReplay(std::string(kToLevelSelect) + "5 S\n6\n" + c.keys +
-                                   at(6) + " quit\n");
+        ReplayResult r =
+            RunReplay(std::string(kToLevelSelect) + "5 S\n6\n" + c.keys + at(6) + " quit\n");
         EXPECT_EQ(r.Pass(c.checkPass).at("scene"), c.scene);
         EXPECT_EQ(SavedField(kMiddlePlays), 1);
         EXPECT_EQ(SavedField(kMiddleClears), 0);
     }
 }
 
-TEST_F(Scenes, TheTitleBadgeNeedsEveryFirstClearAboveZero)
-{
+TEST_F(Scenes, TheTitleBadgeNeedsEveryFirstClearAboveZero) {
     struct Case {
         int32_t easy, middle, hardest;
         bool badge;
@@ -238,8 +230,7 @@ TEST_F(Scenes, TheTitleBadgeNeedsEveryFirstClearAboveZero)
     }
 }
 
-TEST_F(Scenes, AMissingMapEndsTheGameAfterShowingTheMessage)
-{
+TEST_F(Scenes, AMissingMapEndsTheGameAfterShowingTheMessage) {
     std::filesystem::remove("data/fmf/middle.fmf");
     // The first opening runs to its end (marking it watched), then S asks
     // for the missing map at pass 480.
@@ -271,14 +262,13 @@ TEST_F(Scenes, AMissingMapEndsTheGameAfterShowingTheMessage)
     PlatformResetForTests();
 }
 
-TEST_F(Scenes, LoadingShowsDotsThatGrowEveryTenFrames)
-{
+TEST_F(Scenes, LoadingShowsDotsThatGrowEveryTenFrames) {
     std::string shots;
     const struct {
         int pass;
         const char* text;
     } expected[] = {
-        {0, "Now Loading"},   {9, "Now Loading"},           {10, "Now Loading."},
+        {0, "Now Loading"},           {9, "Now Loading"},   {10, "Now Loading."},
         {95, "Now Loading........."}, {100, "Now Loading"},
     };
     for (const auto& e : expected)
@@ -304,8 +294,7 @@ TEST_F(Scenes, LoadingShowsDotsThatGrowEveryTenFrames)
 }
 
 // The slime shows on the loading screen once its own picture has loaded.
-TEST_F(Scenes, LoadingShowsTheSlimeOnceItHasLoaded)
-{
+TEST_F(Scenes, LoadingShowsTheSlimeOnceItHasLoaded) {
     for (bool loaded : {false, true}) {
         SCOPED_TRACE(loaded);
         PlatformResetForTests();

@@ -57,19 +57,20 @@ TEST_P(MalformedSource, IsRefusedWithTheLineAndTheFault) {
 
 INSTANTIATE_TEST_SUITE_P(
     Faults, MalformedSource,
-    ::testing::Values(
-        Malformed{"short row", "#..................#\n#.................#\n",
-                  "tiny.txt:7: row has 19 cells, a row must have 20"},
-        Malformed{"long row", "#..................##\n", "tiny.txt:6: row has 21 cells"},
-        Malformed{"unknown cell", "#..................#\n#....?.............#\n",
-                  "tiny.txt:7: unknown cell '?' in column 5"},
-        Malformed{"blocked start", "##.................#\n",
-                  "the start cell in row 0, column 1 must be empty"},
-        Malformed{"no rows", "", "no rows"}),
+    ::testing::Values(Malformed{"short row", "#..................#\n#.................#\n",
+                                "tiny.txt:7: row has 19 cells, a row must have 20"},
+                      Malformed{"long row", "#..................##\n",
+                                "tiny.txt:6: row has 21 cells"},
+                      Malformed{"unknown cell", "#..................#\n#....?.............#\n",
+                                "tiny.txt:7: unknown cell '?' in column 5"},
+                      Malformed{"blocked start", "##.................#\n",
+                                "the start cell in row 0, column 1 must be empty"},
+                      Malformed{"no rows", "", "no rows"}),
     [](const ::testing::TestParamInfo<Malformed>& info) {
         std::string name = info.param.what;
         for (char& c : name)
-            if (c == ' ') c = '_';
+            if (c == ' ')
+                c = '_';
         return name;
     });
 

@@ -16,8 +16,10 @@ namespace {
 std::string Quoted(const std::string& text) {
     std::string out = "'";
     for (char c : text) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -26,7 +28,8 @@ std::string Quoted(const std::string& text) {
 
 ScratchFolder::ScratchFolder() {
     std::string pattern = (fs::temp_directory_path() / "morvisk-levels-XXXXXX").string();
-    if (!mkdtemp(pattern.data())) throw std::runtime_error("cannot make a scratch folder");
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a scratch folder");
     path_ = pattern;
 }
 
@@ -38,13 +41,15 @@ ScratchFolder::~ScratchFolder() {
 ToolRun RunGameTool(const std::string& tool, const std::vector<std::string>& args,
                     const std::string& workDir) {
     const std::string outputFile = workDir + "/.tool-output";
-    std::string command = "cd " + Quoted(workDir) + " && " +
-                          Quoted(std::string(MORVISK_GAME_DIR) + "/" + tool);
-    for (const std::string& arg : args) command += " " + Quoted(arg);
+    std::string command =
+        "cd " + Quoted(workDir) + " && " + Quoted(std::string(MORVISK_GAME_DIR) + "/" + tool);
+    for (const std::string& arg : args)
+        command += " " + Quoted(arg);
     command += " >" + Quoted(outputFile) + " 2>&1";
     ToolRun run;
     const int raw = std::system(command.c_str());
-    if (raw != -1 && WIFEXITED(raw)) run.status = WEXITSTATUS(raw);
+    if (raw != -1 && WIFEXITED(raw))
+        run.status = WEXITSTATUS(raw);
     run.output = ReadWholeFile(outputFile);
     return run;
 }
@@ -64,7 +69,8 @@ void WriteWholeFile(const std::string& path, const std::string& bytes) {
 std::string MakeFmf(const std::vector<std::vector<uint8_t>>& rows) {
     auto little32 = [](uint32_t v) {
         std::string s;
-        for (int i = 0; i < 4; ++i) s += static_cast<char>((v >> (8 * i)) & 0xff);
+        for (int i = 0; i < 4; ++i)
+            s += static_cast<char>((v >> (8 * i)) & 0xff);
         return s;
     };
     const uint32_t width = 20;
@@ -72,7 +78,8 @@ std::string MakeFmf(const std::vector<std::vector<uint8_t>>& rows) {
     std::string bytes = "FMF_" + little32(width * height) + little32(width) + little32(height);
     bytes += std::string("\x20\x20\x01\x08", 4);
     for (const auto& row : rows) {
-        if (row.size() != width) throw std::runtime_error("a test map row must have 20 cells");
+        if (row.size() != width)
+            throw std::runtime_error("a test map row must have 20 cells");
         bytes.append(row.begin(), row.end());
     }
     return bytes;
@@ -104,8 +111,10 @@ std::vector<TraceLine> ReadTrace(const std::string& path) {
         std::vector<std::string> columns;
         std::istringstream fields(line);
         std::string field;
-        while (std::getline(fields, field, '\t')) columns.push_back(field);
-        if (columns.size() < 17) continue;
+        while (std::getline(fields, field, '\t'))
+            columns.push_back(field);
+        if (columns.size() < 17)
+            continue;
         lines.push_back({std::stoi(columns[2]), columns[16]});
     }
     return lines;
@@ -114,12 +123,14 @@ std::vector<TraceLine> ReadTrace(const std::string& path) {
 bool TraceClearsTheStage(const std::vector<TraceLine>& trace, std::string& why) {
     constexpr int kTitle = 0, kPlaying = 4, kGameOver = 5, kEnding = 6;
     size_t i = 0;
-    while (i < trace.size() && trace[i].scene != kPlaying) ++i;
+    while (i < trace.size() && trace[i].scene != kPlaying)
+        ++i;
     if (i == trace.size()) {
         why = "the stage never started";
         return false;
     }
-    while (i < trace.size() && trace[i].scene == kPlaying) ++i;
+    while (i < trace.size() && trace[i].scene == kPlaying)
+        ++i;
     if (i == trace.size() || trace[i].scene != kEnding) {
         why = i == trace.size() ? "the stage never ended"
                                 : "the stage ended in scene " + std::to_string(trace[i].scene);
@@ -129,7 +140,8 @@ bool TraceClearsTheStage(const std::vector<TraceLine>& trace, std::string& why) 
         why = "the last stage frame reported outcome " + trace[i - 1].outcome;
         return false;
     }
-    while (i < trace.size() && trace[i].scene == kEnding) ++i;
+    while (i < trace.size() && trace[i].scene == kEnding)
+        ++i;
     if (i == trace.size() || trace[i].scene != kTitle) {
         why = "the ending did not lead back to the title";
         return false;
@@ -145,14 +157,17 @@ bool TraceClearsTheStage(const std::vector<TraceLine>& trace, std::string& why) 
 
 bool ReadSavedRecord(const std::string& path, SavedRecord& record) {
     const std::string bytes = ReadWholeFile(path);
-    if (bytes.size() != 40) return false;
+    if (bytes.size() != 40)
+        return false;
     auto at = [&](size_t offset) {
         uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = (v << 8) | static_cast<uint8_t>(bytes[offset + i]);
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<uint8_t>(bytes[offset + i]);
         return static_cast<int32_t>(v);
     };
     record.openingSeen = static_cast<uint8_t>(bytes[0]);
     for (int d = 0; d < 3; ++d)
-        for (int k = 0; k < 3; ++k) record.counts[d][k] = at(4 + 12 * d + 4 * k);
+        for (int k = 0; k < 3; ++k)
+            record.counts[d][k] = at(4 + 12 * d + 4 * k);
     return true;
 }

@@ -57,6 +57,6 @@ bool TraceClearsTheStage(const std::vector<TraceLine>& trace, std::string& why);
 // The 40-byte save record's fields as the game writes them.
 struct SavedRecord {
     uint8_t openingSeen = 0;
-    int32_t counts[3][3] = {};   // [difficulty][plays, clears, first clear]
+    int32_t counts[3][3] = {};  // [difficulty][plays, clears, first clear]
 };
 bool ReadSavedRecord(const std::string& path, SavedRecord& record);

@@ -11,7 +11,7 @@ namespace {
 
 struct ShippedLevel {
     const char* name;
-    int difficulty;   // 0 easy, 1 middle, 2 hardest
+    int difficulty;  // 0 easy, 1 middle, 2 hardest
 };
 
 class PlayThrough : public ::testing::TestWithParam<ShippedLevel> {};
@@ -23,7 +23,8 @@ TEST_P(PlayThrough, StoredReplayClearsTheLevelAndCountsOneClear) {
     const std::string replay =
         std::string(MORVISK_SOURCE_DIR) + "/tests/levels/replays/" + level.name + ".replay";
 
-    const ToolRun run = RunGameTool("morvisk-replay", {replay, "--trace", "trace.tsv"}, work.path());
+    const ToolRun run =
+        RunGameTool("morvisk-replay", {replay, "--trace", "trace.tsv"}, work.path());
     ASSERT_EQ(run.status, 0) << run.output;
 
     std::string why;

@@ -16,12 +16,14 @@ constexpr uint8_t E = 0, S = 1, D = 2, G = 6;
 // 16 rows of 20 cells with solid side walls; `middle` fills rows 1 to 14.
 std::vector<std::vector<uint8_t>> WalledMap() {
     std::vector<std::vector<uint8_t>> rows(16, std::vector<uint8_t>(20, E));
-    for (auto& row : rows) row[0] = row[19] = S;
+    for (auto& row : rows)
+        row[0] = row[19] = S;
     return rows;
 }
 
 void FillRow(std::vector<uint8_t>& row, uint8_t value) {
-    for (size_t c = 1; c + 1 < row.size(); ++c) row[c] = value;
+    for (size_t c = 1; c + 1 < row.size(); ++c)
+        row[c] = value;
 }
 
 // Both characters land on a floor, walk to the hole in its middle and drop
@@ -72,8 +74,8 @@ TEST(Solver, FindsTheWayThroughASmallMapAndItsReplayReachesTheEnding) {
 TEST(Solver, GivesUpOnAMapWithNoWay) {
     ScratchFolder work;
     WriteWholeFile(work / "map.fmf", MapWithoutAWay());
-    const ToolRun solve =
-        RunGameTool("morvisk-solve", {"map.fmf", "--level", "2", "--out", "way.replay"}, work.path());
+    const ToolRun solve = RunGameTool(
+        "morvisk-solve", {"map.fmf", "--level", "2", "--out", "way.replay"}, work.path());
     EXPECT_EQ(solve.status, 1) << solve.output;
     EXPECT_NE(solve.output.find("no way found"), std::string::npos) << solve.output;
     EXPECT_TRUE(ReadWholeFile(work / "way.replay").empty()) << "no replay is written";

@@ -14,7 +14,8 @@ namespace {
 double Rms(const std::vector<int16_t>& pcm, int channel) {
     double sum = 0;
     size_t frames = pcm.size() / 2;
-    for (size_t f = 0; f < frames; ++f) sum += double(pcm[f * 2 + channel]) * pcm[f * 2 + channel];
+    for (size_t f = 0; f < frames; ++f)
+        sum += double(pcm[f * 2 + channel]) * pcm[f * 2 + channel];
     return frames ? std::sqrt(sum / frames) : 0.0;
 }
 
@@ -26,7 +27,8 @@ int Periods(const std::vector<int16_t>& pcm, int channel) {
     bool low = false;
     for (size_t f = 0; f < pcm.size() / 2; ++f) {
         int sample = pcm[f * 2 + channel];
-        if (sample < -4000) low = true;
+        if (sample < -4000)
+            low = true;
         if (sample > 4000 && low) {
             ++count;
             low = false;
@@ -60,7 +62,8 @@ TEST(SoundDecoding, Mp3At22kHzMonoBecomes44kHzStereo) {
     const double frames = double(pcm.size() / 2);
     EXPECT_GE(frames, 22050.0 - 40);
     EXPECT_LE(frames, 22050.0 + 6000);
-    for (size_t f = 0; f < pcm.size() / 2; ++f) ASSERT_EQ(pcm[f * 2], pcm[f * 2 + 1]) << "frame " << f;
+    for (size_t f = 0; f < pcm.size() / 2; ++f)
+        ASSERT_EQ(pcm[f * 2], pcm[f * 2 + 1]) << "frame " << f;
     EXPECT_NEAR(Rms(pcm, 0) * std::sqrt(frames / 22050.0), 0.5 * 32767 / std::sqrt(2.0), 1500.0);
     EXPECT_NEAR(Periods(pcm, 0), 220, 4);
 }
@@ -76,8 +79,8 @@ TEST(SoundDecoding, MissingOrBrokenFilesFailWithAReason) {
         const char* name;
         std::string bytes;
     };
-    for (const Case& c : {Case{"garbage.mp3", std::string(5000, 'x')}, Case{"cut.ogg", "OggS\0\0\0 not really"},
-                          Case{"empty.ogg", ""}}) {
+    for (const Case& c : {Case{"garbage.mp3", std::string(5000, 'x')},
+                          Case{"cut.ogg", "OggS\0\0\0 not really"}, Case{"empty.ogg", ""}}) {
         const std::string path = TempSoundPath(c.name);
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);

@@ -75,7 +75,8 @@ TEST_F(Mixer, LoopGoesOnAtTheLoopStartSampleExactly) {
     MixerRender(nullptr, 2000);
     t += 2000;
     std::vector<int16_t> after = Render(600);
-    for (int k = 0; k < 600; ++k) got.push_back(after[k * 2]);
+    for (int k = 0; k < 600; ++k)
+        got.push_back(after[k * 2]);
 
     auto expected = [&](int time) {
         int frame = time < length ? time : loopStart + (time - length) % (length - loopStart);
@@ -83,7 +84,8 @@ TEST_F(Mixer, LoopGoesOnAtTheLoopStartSampleExactly) {
     };
     int index = 0;
     for (int time = 0; time < t + 600; ++time) {
-        if (time >= t - 2000 && time < t) continue;  // advanced silently
+        if (time >= t - 2000 && time < t)
+            continue;  // advanced silently
         ASSERT_EQ(got[index], expected(time)) << "at frame " << time;
         ++index;
     }
@@ -102,7 +104,9 @@ TEST_F(Mixer, LoopStartPastTheEndLoopsFromTheBeginning) {
 
 TEST_F(Mixer, ThreePlaysOverlapAndTheFourthReusesTheFirstVoice) {
     int sound = ConstantSound(100, 1000, 0);
-    auto voicesAt = [](const std::vector<int16_t>& out, int frame) { return out[frame * 2] / 1000; };
+    auto voicesAt = [](const std::vector<int16_t>& out, int frame) {
+        return out[frame * 2] / 1000;
+    };
 
     StartSound(sound, kPlayOnce, 1);
     EXPECT_EQ(voicesAt(Render(10), 0), 1);
@@ -132,7 +136,8 @@ TEST_F(Mixer, MixingSaturatesInsteadOfWrappingAround) {
     EXPECT_EQ(out[18], 32767);
     // Silence once everything has ended.
     out = Render(4);
-    for (int16_t sample : out) EXPECT_EQ(sample, 0);
+    for (int16_t sample : out)
+        EXPECT_EQ(sample, 0);
 }
 
 TEST_F(Mixer, VolumeFollowsTheDecibelScale) {
@@ -146,7 +151,8 @@ TEST_F(Mixer, VolumeFollowsTheDecibelScale) {
         double measured = 20.0 * std::log10(SoundVolumeGain(c.volume) / 65536.0);
         EXPECT_NEAR(measured, c.decibels, 0.001) << "volume " << c.volume;
     }
-    for (int v = 1; v <= 255; ++v) EXPECT_LT(SoundVolumeGain(v - 1), SoundVolumeGain(v)) << v;
+    for (int v = 1; v <= 255; ++v)
+        EXPECT_LT(SoundVolumeGain(v - 1), SoundVolumeGain(v)) << v;
 
     int sound = ConstantSound(10, 20000, -20000);
     SetSoundVolume(200, sound);
@@ -177,7 +183,8 @@ TEST_F(Mixer, IsSoundPlayingFollowsTheMixerAndHaltStopsEveryVoice) {
     EXPECT_EQ(HaltSound(sound), 0);
     EXPECT_EQ(IsSoundPlaying(sound), 0);
     std::vector<int16_t> out = Render(5);
-    for (int16_t sample : out) EXPECT_EQ(sample, 0);
+    for (int16_t sample : out)
+        EXPECT_EQ(sample, 0);
 
     for (int handle : {0, -1, kSoundHandleBase - 1, sound + 1, kImageHandleBase}) {
         EXPECT_EQ(IsSoundPlaying(handle), -1) << handle;
@@ -254,7 +261,8 @@ TEST_F(Mixer, ResetForgetsEverySound) {
     AudioReset();
     EXPECT_EQ(IsSoundPlaying(sound), -1);
     std::vector<int16_t> out = Render(4);
-    for (int16_t sample : out) EXPECT_EQ(sample, 0);
+    for (int16_t sample : out)
+        EXPECT_EQ(sample, 0);
 }
 
 }  // namespace

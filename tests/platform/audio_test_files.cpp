@@ -14,14 +14,17 @@ std::vector<int16_t> MakeTone(int rate, int channels, int frames, double hz, dou
     std::vector<int16_t> samples(static_cast<size_t>(frames) * channels, 0);
     for (int f = 0; f < frames; ++f) {
         double value = amplitude * std::sin(2.0 * std::numbers::pi * hz * f / rate);
-        samples[static_cast<size_t>(f) * channels] = static_cast<int16_t>(std::lround(value * 32767.0));
+        samples[static_cast<size_t>(f) * channels] =
+            static_cast<int16_t>(std::lround(value * 32767.0));
     }
     return samples;
 }
 
-bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, int rate, int channels) {
+bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, int rate,
+                  int channels) {
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
+    if (out == nullptr)
+        return false;
     vorbis_info info;
     vorbis_info_init(&info);
     if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
@@ -54,7 +57,8 @@ bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, 
             float** buffer = vorbis_analysis_buffer(&dsp, count);
             for (int f = 0; f < count; ++f) {
                 for (int c = 0; c < channels; ++c) {
-                    buffer[c][f] = samples[static_cast<size_t>(start + f) * channels + c] / 32768.0f;
+                    buffer[c][f] =
+                        samples[static_cast<size_t>(start + f) * channels + c] / 32768.0f;
                 }
             }
         }
@@ -71,7 +75,8 @@ bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, 
                 }
             }
         }
-        if (count == 0) break;
+        if (count == 0)
+            break;
     }
     while (ogg_stream_flush(&stream, &page)) {
         std::fwrite(page.header, 1, page.header_len, out);
@@ -85,9 +90,11 @@ bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, 
     return std::fclose(out) == 0;
 }
 
-bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, int rate, int channels) {
+bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, int rate,
+                  int channels) {
     lame_t lame = lame_init();
-    if (lame == nullptr) return false;
+    if (lame == nullptr)
+        return false;
     lame_set_in_samplerate(lame, rate);
     lame_set_out_samplerate(lame, rate);
     lame_set_num_channels(lame, channels);
@@ -105,22 +112,28 @@ bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, 
         left[f] = samples[static_cast<size_t>(f) * channels];
         right[f] = channels > 1 ? samples[static_cast<size_t>(f) * channels + 1] : left[f];
     }
-    int size = lame_encode_buffer(lame, left.data(), right.data(), frames, mp3.data(), static_cast<int>(mp3.size()));
+    int size = lame_encode_buffer(lame, left.data(), right.data(), frames, mp3.data(),
+                                  static_cast<int>(mp3.size()));
     if (size < 0) {
         lame_close(lame);
         return false;
     }
     int tail = lame_encode_flush(lame, mp3.data() + size, static_cast<int>(mp3.size()) - size);
     lame_close(lame);
-    if (tail < 0) return false;
+    if (tail < 0)
+        return false;
     std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr) return false;
-    bool written = std::fwrite(mp3.data(), 1, static_cast<size_t>(size + tail), out) == static_cast<size_t>(size + tail);
+    if (out == nullptr)
+        return false;
+    bool written = std::fwrite(mp3.data(), 1, static_cast<size_t>(size + tail), out) ==
+                   static_cast<size_t>(size + tail);
     return std::fclose(out) == 0 && written;
 }
 
 std::string TempSoundPath(const char* name) {
     static int counter = 0;
     auto folder = std::filesystem::temp_directory_path();
-    return (folder / ("morvisk-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) + "-" + name)).string();
+    return (folder / ("morvisk-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
+                      "-" + name))
+        .string();
 }

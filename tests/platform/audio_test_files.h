@@ -10,8 +10,10 @@
 std::vector<int16_t> MakeTone(int rate, int channels, int frames, double hz, double amplitude);
 
 // Encodes interleaved int16 to a file; false on failure.
-bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, int rate, int channels);
-bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, int rate, int channels);
+bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, int rate,
+                  int channels);
+bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, int rate,
+                  int channels);
 
 // A fresh path under the system's temporary folder.
 std::string TempSoundPath(const char* name);

@@ -11,14 +11,18 @@ constexpr uint32_t kInk = 0xc08040;
 
 int CountPixels(uint32_t colour) {
     int count = 0;
-    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i) count += HeadlessBackBuffer()[i] == colour;
+    for (int i = 0; i < kScreenWidth * kScreenHeight; ++i)
+        count += HeadlessBackBuffer()[i] == colour;
     return count;
 }
 
 using PlatformDrawTest = PlatformTest;
 
 TEST_F(PlatformDrawTest, FilledBoxCoversFirstCornerButNotSecond) {
-    struct Case { int x1, y1, x2, y2; int area; };
+    struct Case {
+        int x1, y1, x2, y2;
+        int area;
+    };
     const Case cases[] = {
         {10, 20, 15, 23, 15},
         {0, 0, 640, 480, 640 * 480},
@@ -82,7 +86,8 @@ TEST_F(PlatformDrawTest, BlendedOutlinePaintsEachPixelOnce) {
     PaintBox(30, 10, 31, 11, 0xffffff, 0);  // a one-pixel box
     SetBlending(0, 0);
     const uint32_t once = 0x808080;  // (255 * 128 + 127) / 255 = 128
-    for (auto [x, y] : {std::pair{10, 10}, {19, 10}, {10, 19}, {19, 19}, {15, 10}, {10, 15}, {30, 10}}) {
+    for (auto [x, y] :
+         {std::pair{10, 10}, {19, 10}, {10, 19}, {19, 19}, {15, 10}, {10, 15}, {30, 10}}) {
         EXPECT_EQ(Pixel(x, y), once) << x << "," << y;
     }
     EXPECT_EQ(Pixel(15, 15), 0x000000u);
@@ -153,7 +158,8 @@ Landing Bounds(uint32_t back) {
     Landing l;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            if (Pixel(x, y) == back) continue;
+            if (Pixel(x, y) == back)
+                continue;
             l.minX = std::min(l.minX, x);
             l.maxX = std::max(l.maxX, x);
             l.minY = std::min(l.minY, y);
@@ -175,7 +181,8 @@ TEST_F(PlatformDrawTest, CentredBlitAtFullSizeLandsOnTheHalfSize) {
     EXPECT_EQ(l.minY, 176);
     EXPECT_EQ(l.maxY, 223);
     for (int y = 0; y < 48; ++y) {
-        for (int x = 0; x < 48; ++x) ASSERT_EQ(Pixel(76 + x, 176 + y), picture.At(x, y));
+        for (int x = 0; x < 48; ++x)
+            ASSERT_EQ(Pixel(76 + x, 176 + y), picture.At(x, y));
     }
 }
 

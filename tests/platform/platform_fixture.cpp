@@ -18,7 +18,8 @@ TestPicture MakeDistinctPicture(int width, int height,
                 (uint32_t(x * 4 + 3) << 16) | (uint32_t((x + y) % 7) << 8) | uint32_t(y * 3 + 5);
         }
     }
-    for (auto [x, y] : green) picture.pixels[size_t(y) * size_t(width) + size_t(x)] = 0x00ff00;
+    for (auto [x, y] : green)
+        picture.pixels[size_t(y) * size_t(width) + size_t(x)] = 0x00ff00;
     return picture;
 }
 
@@ -28,7 +29,8 @@ std::string WriteBmp(const char* name, const TestPicture& picture) {
     const uint32_t dataBytes = uint32_t(rowBytes * picture.height);
     std::vector<uint8_t> file(54 + dataBytes, 0);
     auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i) file[at + size_t(i)] = uint8_t(v >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            file[at + size_t(i)] = uint8_t(v >> (8 * i));
     };
     auto put16 = [&](size_t at, uint16_t v) {
         file[at] = uint8_t(v);

@@ -21,7 +21,8 @@ void KeepPresented(const uint32_t* pixels, void*) {
 }
 
 std::vector<uint32_t> BackBufferCopy() {
-    return std::vector<uint32_t>(HeadlessBackBuffer(), HeadlessBackBuffer() + kScreenWidth * kScreenHeight);
+    return std::vector<uint32_t>(HeadlessBackBuffer(),
+                                 HeadlessBackBuffer() + kScreenWidth * kScreenHeight);
 }
 
 TEST_F(PlatformFrameTest, ClearUsesTheWindowBackground) {
@@ -45,7 +46,8 @@ TEST_F(PlatformFrameTest, MakeColourPacksAndClamps) {
 
 TEST_F(PlatformFrameTest, DebugTextIsOnlyInThePresentedFrame) {
     std::string font = GameFontFile();
-    if (font.empty()) GTEST_SKIP() << "the game folder has no font yet";
+    if (font.empty())
+        GTEST_SKIP() << "the game folder has no font yet";
     TextSetFontFile(font);
     HeadlessSetPresentHook(KeepPresented, nullptr);
     SetWindowBackground(0, 0, 255);
@@ -61,7 +63,8 @@ TEST_F(PlatformFrameTest, DebugTextIsOnlyInThePresentedFrame) {
             uint32_t p = lastPresented[size_t(y) * kScreenWidth + size_t(x)];
             white += p == 0xffffff;
             black += p == 0x000000;
-            if (y >= 18 && p != 0x0000ff) ++changedBelow;
+            if (y >= 18 && p != 0x0000ff)
+                ++changedBelow;
         }
     }
     EXPECT_GT(white, 50);
@@ -84,7 +87,8 @@ TEST_F(PlatformFrameTest, DebugTextIsOnlyInThePresentedFrame) {
 
 TEST_F(PlatformFrameTest, DebugTextLinesGoDownward) {
     std::string font = GameFontFile();
-    if (font.empty()) GTEST_SKIP() << "the game folder has no font yet";
+    if (font.empty())
+        GTEST_SKIP() << "the game folder has no font yet";
     TextSetFontFile(font);
     HeadlessSetPresentHook(KeepPresented, nullptr);
     PrintDebugText("first\n");
@@ -92,7 +96,8 @@ TEST_F(PlatformFrameTest, DebugTextLinesGoDownward) {
     PresentFrame();
     int secondLineInk = 0;
     for (int y = 16; y < 34; ++y) {
-        for (int x = 0; x < 100; ++x) secondLineInk += lastPresented[size_t(y) * kScreenWidth + size_t(x)] == 0xffffff;
+        for (int x = 0; x < 100; ++x)
+            secondLineInk += lastPresented[size_t(y) * kScreenWidth + size_t(x)] == 0xffffff;
     }
     EXPECT_GT(secondLineInk, 20);
 }
@@ -118,7 +123,8 @@ TEST_F(PlatformFrameTest, KeyboardReadsWhatTheHostHolds) {
     uint8_t keys[256];
     std::fill(std::begin(keys), std::end(keys), uint8_t(9));
     EXPECT_EQ(ReadKeyboard(keys), 0);
-    for (int k = 0; k < 256; ++k) EXPECT_EQ(keys[k], (k == 30 || k == 57) ? 1 : 0) << k;
+    for (int k = 0; k < 256; ++k)
+        EXPECT_EQ(keys[k], (k == 30 || k == 57) ? 1 : 0) << k;
 }
 
 // A host that holds SPACE for a few passes, lets go, then presses A.
@@ -131,8 +137,10 @@ struct KeyScript {
 void PlayKeyScript(void* user) {
     auto* script = static_cast<KeyScript*>(user);
     uint8_t keys[256] = {};
-    if (script->pass < script->releaseAt) keys[57] = 1;
-    if (script->pass >= script->pressAt) keys[30] = 1;
+    if (script->pass < script->releaseAt)
+        keys[57] = 1;
+    if (script->pass >= script->pressAt)
+        keys[30] = 1;
     HeadlessSetKeys(keys);
     ++script->pass;
 }
@@ -152,7 +160,8 @@ TEST_F(PlatformFrameTest, WaitAnyKeyEndsWhenTheWindowCloses) {
     HeadlessSetPumpHook(
         [](void* user) {
             PlayKeyScript(user);
-            if (static_cast<KeyScript*>(user)->pass == 5) HeadlessRequestClose();
+            if (static_cast<KeyScript*>(user)->pass == 5)
+                HeadlessRequestClose();
         },
         &script);
     EXPECT_NE(WaitAnyKey(), 0);
@@ -189,10 +198,12 @@ TEST_F(PlatformFrameTest, TitleAndSettingsBeforeAndAfterStart) {
 bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+    if (!png_image_begin_read_from_file(&image, path.c_str()))
+        return false;
     image.format = PNG_FORMAT_RGB;
     std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return false;
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
+        return false;
     width = int(image.width);
     height = int(image.height);
     pixels.resize(size_t(width) * size_t(height));
@@ -204,7 +215,8 @@ bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& width,
 
 TEST_F(PlatformFrameTest, PngRoundTrip) {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
-    for (size_t i = 0; i < frame.size(); ++i) frame[i] = uint32_t(i * 2654435761u) & 0xffffffu;
+    for (size_t i = 0; i < frame.size(); ++i)
+        frame[i] = uint32_t(i * 2654435761u) & 0xffffffu;
     frame[5] |= 0xff000000u;  // the unused top byte is not a colour
     std::string path = ::testing::TempDir() + "morvisk_roundtrip.png";
     ASSERT_TRUE(SavePixelsPng(path.c_str(), frame.data()));
@@ -224,13 +236,15 @@ std::vector<uint32_t> DrawScene(const std::string& sheetPath, const std::string&
     PlatformResetForTests();
     HeadlessSelect();
     StartPlatform();
-    if (!font.empty()) TextSetFontFile(font);
+    if (!font.empty())
+        TextSetFontFile(font);
     SetWindowBackground(20, 40, 60);
     ClearBackBuffer();
     SetColourKey(0, 255, 0);
     int cells[8];
     EXPECT_EQ(LoadImageCells(sheetPath.c_str(), 8, 4, 2, 16, 16, cells, 0), 0);
-    for (int i = 0; i < 40; ++i) BlitImage((i * 37) % 600, (i * 53) % 440, cells[i % 8], i % 2);
+    for (int i = 0; i < 40; ++i)
+        BlitImage((i * 37) % 600, (i * 53) % 440, cells[i % 8], i % 2);
     BlitImageCentred(300, 200, 0.8, 0.0, cells[3], 1, 0);
     BlitImageCentred(310, 210, 1.0, 0.7, cells[5], 1, 1);
     SetBlending(1, 128);
@@ -251,7 +265,8 @@ TEST(PlatformDeterminism, SameSceneSamePixels) {
     std::vector<uint32_t> second = DrawScene(path, font);
     EXPECT_EQ(first, second);
     // The scene really drew something over the background.
-    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return p != 0x14283c; }), 10000);
+    EXPECT_GT(std::count_if(first.begin(), first.end(), [](uint32_t p) { return p != 0x14283c; }),
+              10000);
     PlatformResetForTests();
 }
 

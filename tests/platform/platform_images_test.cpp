@@ -68,7 +68,8 @@ TEST_F(PlatformImagesTest, MissingFileFailsWithOneWarningNamingIt) {
     EXPECT_EQ(LoadImageCells("no/such/sheet.bmp", 4, 4, 1, 8, 8, handles, 0), -1);
     warning = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(warning.find("no/such/sheet.bmp"), std::string::npos);
-    for (int h : handles) EXPECT_EQ(h, -1);
+    for (int h : handles)
+        EXPECT_EQ(h, -1);
 }
 
 TEST_F(PlatformImagesTest, BadRequestsFail) {

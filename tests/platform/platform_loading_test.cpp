@@ -31,7 +31,8 @@ TEST_F(PlatformLoadingTest, ManualLoadsWaitForTheHost) {
     ASSERT_NE(cells[1], -1);
     ASSERT_NE(missing, -1);  // failure shows only once it is loaded
     EXPECT_EQ(PendingLoadCount(), 3);
-    for (int h : {image, cells[0], cells[1], missing}) EXPECT_EQ(IsStillLoading(h), 1);
+    for (int h : {image, cells[0], cells[1], missing})
+        EXPECT_EQ(IsStillLoading(h), 1);
 
     FillScreen(kBack);
     BlitImage(0, 0, image, 0);
@@ -44,7 +45,8 @@ TEST_F(PlatformLoadingTest, ManualLoadsWaitForTheHost) {
     std::string warning = ::testing::internal::GetCapturedStderr();
     EXPECT_NE(warning.find("no/such/manual.bmp"), std::string::npos);
     EXPECT_EQ(PendingLoadCount(), 0);
-    for (int h : {image, cells[0], cells[1], missing}) EXPECT_EQ(IsStillLoading(h), 0);
+    for (int h : {image, cells[0], cells[1], missing})
+        EXPECT_EQ(IsStillLoading(h), 0);
     BlitImage(0, 0, image, 0);
     BlitImageCentred(50, 50, 1.0, 0.0, cells[1], 0, 0);
     BlitImage(100, 100, missing, 0);
@@ -90,7 +92,8 @@ TEST_F(PlatformLoadingTest, LoaderThreadFinishesEveryLoad) {
     SetBackgroundLoading(1);
     std::vector<int> images;
     int cells[16];
-    for (int i = 0; i < 20; ++i) images.push_back(LoadImageFile(path.c_str(), 0));
+    for (int i = 0; i < 20; ++i)
+        images.push_back(LoadImageFile(path.c_str(), 0));
     EXPECT_EQ(LoadImageCells(path.c_str(), 16, 4, 4, 16, 16, cells, 0), 0);
     SetBackgroundLoading(0);
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
@@ -154,7 +157,8 @@ TEST_F(PlatformLoadingTest, SleepingPlaysSoundWithoutDrift) {
     int sound = SoundFromPcm("second", pcm.data(), kMixRate);
     ASSERT_NE(sound, -1);
     ASSERT_EQ(StartSound(sound, kPlayOnce, 1), 0);
-    for (int i = 0; i < 333; ++i) SleepMs(3);
+    for (int i = 0; i < 333; ++i)
+        SleepMs(3);
     EXPECT_EQ(IsSoundPlaying(sound), 1);  // 999 ms
     SleepMs(1);
     EXPECT_EQ(IsSoundPlaying(sound), 0);  // 1000 ms

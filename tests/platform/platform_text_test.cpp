@@ -16,7 +16,8 @@ Ink FindInk(uint32_t colour) {
     Ink ink;
     for (int y = 0; y < kScreenHeight; ++y) {
         for (int x = 0; x < kScreenWidth; ++x) {
-            if (Pixel(x, y) != colour) continue;
+            if (Pixel(x, y) != colour)
+                continue;
             ++ink.count;
             ink.minX = std::min(ink.minX, x);
             ink.maxX = std::max(ink.maxX, x);
@@ -28,7 +29,8 @@ Ink FindInk(uint32_t colour) {
 }
 
 std::vector<uint32_t> Screen() {
-    return std::vector<uint32_t>(HeadlessBackBuffer(), HeadlessBackBuffer() + kScreenWidth * kScreenHeight);
+    return std::vector<uint32_t>(HeadlessBackBuffer(),
+                                 HeadlessBackBuffer() + kScreenWidth * kScreenHeight);
 }
 
 class PlatformTextTest : public PlatformTest {
@@ -36,7 +38,8 @@ protected:
     void SetUp() override {
         PlatformTest::SetUp();
         std::string font = GameFontFile();
-        if (font.empty()) GTEST_SKIP() << "the game folder has no font yet";
+        if (font.empty())
+            GTEST_SKIP() << "the game folder has no font yet";
         TextSetFontFile(font);
         FillScreen(kBack);
     }

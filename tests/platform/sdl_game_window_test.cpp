@@ -36,19 +36,24 @@ bool OnPath(const char* program) {
 pid_t Spawn(const std::vector<std::string>& argv, const std::map<std::string, const char*>& env,
             const fs::path& cwd, const fs::path& errFile) {
     pid_t pid = fork();
-    if (pid != 0) return pid;
+    if (pid != 0)
+        return pid;
     for (const auto& [name, value] : env) {
-        if (value) setenv(name.c_str(), value, 1);
-        else unsetenv(name.c_str());
+        if (value)
+            setenv(name.c_str(), value, 1);
+        else
+            unsetenv(name.c_str());
     }
-    if (chdir(cwd.c_str()) != 0) _exit(120);
+    if (chdir(cwd.c_str()) != 0)
+        _exit(120);
     int err = open(errFile.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int null = open("/dev/null", O_RDWR);
     dup2(null, 0);
     dup2(null, 1);
     dup2(err, 2);
     std::vector<char*> args;
-    for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
+    for (const std::string& a : argv)
+        args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
     execvp(args[0], args.data());
     _exit(121);
@@ -60,7 +65,8 @@ int WaitExit(pid_t pid, std::chrono::milliseconds limit) {
     auto until = std::chrono::steady_clock::now() + limit;
     int status = 0;
     while (std::chrono::steady_clock::now() < until) {
-        if (waitpid(pid, &status, WNOHANG) == pid) return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
+        if (waitpid(pid, &status, WNOHANG) == pid)
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -2000;
         std::this_thread::sleep_for(20ms);
     }
     kill(pid, SIGKILL);
@@ -72,7 +78,8 @@ std::string Capture(const std::string& command) {
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
         char buffer[256];
-        while (fgets(buffer, sizeof buffer, pipe)) out += buffer;
+        while (fgets(buffer, sizeof buffer, pipe))
+            out += buffer;
         pclose(pipe);
     }
     return out;
@@ -88,7 +95,8 @@ std::string ReadFile(const fs::path& path) {
 class GameWindow : public ::testing::Test {
 protected:
     void SetUp() override {
-        if (!fs::exists(kGame)) GTEST_SKIP() << "no game executable at " << kGame;
+        if (!fs::exists(kGame))
+            GTEST_SKIP() << "no game executable at " << kGame;
         dir = fs::temp_directory_path() / ("morvisk-window-" + std::to_string(getpid()));
         fs::create_directories(dir / "data");  // keeps the game (and its save) here
         suppressions = "suppressions=" + std::string(MORVISK_SOURCE_DIR) + "/scripts/lsan.supp";
@@ -98,13 +106,15 @@ protected:
             kill(xvfb, SIGTERM);
             WaitExit(xvfb, 5000ms);
         }
-        if (!dir.empty()) fs::remove_all(dir);
+        if (!dir.empty())
+            fs::remove_all(dir);
     }
 
     // A private X server; its display name, or "" if it did not start.
     std::string StartXvfb() {
         int fds[2];
-        if (pipe(fds) != 0) return "";
+        if (pipe(fds) != 0)
+            return "";
         xvfb = fork();
         if (xvfb == 0) {
             close(fds[0]);
@@ -113,14 +123,15 @@ protected:
             dup2(null, 1);
             dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
-            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24", "-nolisten", "tcp",
-                   static_cast<char*>(nullptr));
+            execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
+                   "-nolisten", "tcp", static_cast<char*>(nullptr));
             _exit(121);
         }
         close(fds[1]);
         std::string number;
         char c;
-        while (read(fds[0], &c, 1) == 1 && c != '\n') number += c;
+        while (read(fds[0], &c, 1) == 1 && c != '\n')
+            number += c;
         close(fds[0]);
         return number.empty() ? "" : ":" + number;
     }
@@ -131,7 +142,8 @@ protected:
 };
 
 TEST_F(GameWindow, OpensTitledMorviskAndEndsCleanlyOnSigterm) {
-    if (!OnPath("Xvfb") || !OnPath("xdotool")) GTEST_SKIP() << "needs Xvfb and xdotool";
+    if (!OnPath("Xvfb") || !OnPath("xdotool"))
+        GTEST_SKIP() << "needs Xvfb and xdotool";
     const std::string display = StartXvfb();
     ASSERT_FALSE(display.empty()) << "Xvfb did not start";
 
@@ -157,10 +169,12 @@ TEST_F(GameWindow, OpensTitledMorviskAndEndsCleanlyOnSigterm) {
     std::string window;
     for (int tries = 0; tries < 600 && window.empty(); ++tries) {
         std::this_thread::sleep_for(50ms);
-        std::istringstream ids(Capture("DISPLAY=" + display + " xdotool search --name '^Morvisk$' 2>/dev/null"));
+        std::istringstream ids(
+            Capture("DISPLAY=" + display + " xdotool search --name '^Morvisk$' 2>/dev/null"));
         ids >> window;
     }
-    ASSERT_FALSE(window.empty()) << "no window titled Morvisk; game said:\n" << ReadFile(dir / "stderr.txt");
+    ASSERT_FALSE(window.empty()) << "no window titled Morvisk; game said:\n"
+                                 << ReadFile(dir / "stderr.txt");
     std::string geometry = Capture("DISPLAY=" + display + " xdotool getwindowgeometry " + window);
     EXPECT_NE(geometry.find("Geometry: 640x480"), std::string::npos) << geometry;
 

@@ -22,7 +22,8 @@ class SdlWindow : public ::testing::Test {
 protected:
     void SetUp() override { AudioReset(); }
     void TearDown() override {
-        for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER", "SDL_FRAMEBUFFER_ACCELERATION"}) {
+        for (const char* name : {"SDL_VIDEODRIVER", "SDL_AUDIODRIVER", "SDL_RENDER_DRIVER",
+                                 "SDL_FRAMEBUFFER_ACCELERATION"}) {
             unsetenv(name);
         }
         AudioReset();
@@ -32,7 +33,8 @@ protected:
 // The window the backend opened (the only one of this SDL session).
 SDL_Window* OpenWindow() {
     for (Uint32 id = 1; id < 64; ++id) {
-        if (SDL_Window* window = SDL_GetWindowFromID(id)) return window;
+        if (SDL_Window* window = SDL_GetWindowFromID(id))
+            return window;
     }
     return nullptr;
 }
@@ -64,7 +66,8 @@ TEST_F(SdlWindow, WithoutAudioDeviceSoundsRunOnTheWallClockAndSignalsClose) {
     ::testing::internal::CaptureStderr();
     int started = kSdlBackend.start("Morvisk");
     std::string message = ::testing::internal::GetCapturedStderr();
-    if (started != 0) GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
+    if (started != 0)
+        GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
 
     std::vector<int16_t> tenth(kMixRate / 10 * 2, 100);
     int shortSound = SoundFromPcm("short", tenth.data(), kMixRate / 10);
@@ -77,7 +80,8 @@ TEST_F(SdlWindow, WithoutAudioDeviceSoundsRunOnTheWallClockAndSignalsClose) {
     kSdlBackend.present(frame.data());
     uint8_t keys[256];
     kSdlBackend.readKeyboard(keys);
-    for (uint8_t key : keys) EXPECT_EQ(key, 0);
+    for (uint8_t key : keys)
+        EXPECT_EQ(key, 0);
 
     const int64_t before = kSdlBackend.nowMs();
     kSdlBackend.sleepMs(250);
@@ -102,7 +106,8 @@ TEST_F(SdlWindow, AltEnterTogglesFullscreenAndAnInactiveWindowHoldsThePump) {
     ::testing::internal::CaptureStderr();
     int started = kSdlBackend.start("Morvisk");
     std::string message = ::testing::internal::GetCapturedStderr();
-    if (started != 0) GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
+    if (started != 0)
+        GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
     SDL_Window* window = OpenWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_STREQ(SDL_GetWindowTitle(window), "Morvisk");

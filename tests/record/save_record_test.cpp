@@ -18,8 +18,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::vector<uint8_t> Int32Bytes(int32_t v)
-{
+std::vector<uint8_t> Int32Bytes(int32_t v) {
     uint32_t u = static_cast<uint32_t>(v);
     return {static_cast<uint8_t>(u), static_cast<uint8_t>(u >> 8), static_cast<uint8_t>(u >> 16),
             static_cast<uint8_t>(u >> 24)};
@@ -27,8 +26,7 @@ std::vector<uint8_t> Int32Bytes(int32_t v)
 
 // A 40-byte image from its fields, built independently of the game's code.
 std::vector<uint8_t> Image(uint8_t seen, std::vector<int32_t> counters,
-                           std::vector<uint8_t> padding = {0, 0, 0})
-{
+                           std::vector<uint8_t> padding = {0, 0, 0}) {
     std::vector<uint8_t> image = {seen, padding[0], padding[1], padding[2]};
     for (int32_t c : counters) {
         std::vector<uint8_t> b = Int32Bytes(c);
@@ -39,16 +37,14 @@ std::vector<uint8_t> Image(uint8_t seen, std::vector<int32_t> counters,
 
 class Record : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetSaveRecord();
         stage.difficulty = 0;
     }
     ScratchDir dir;
 };
 
-TEST_F(Record, NoFolderNoFileStartsEmptyAndWritesExactly40Bytes)
-{
+TEST_F(Record, NoFolderNoFileStartsEmptyAndWritesExactly40Bytes) {
     saveRecord.easyPlays = 99;  // whatever was there before the load
     LoadSaveRecord();
     EXPECT_EQ(saveRecord.easyPlays, 0);
@@ -57,8 +53,7 @@ TEST_F(Record, NoFolderNoFileStartsEmptyAndWritesExactly40Bytes)
     EXPECT_FALSE(fs::exists("save/save.dat.tmp"));
 }
 
-TEST_F(Record, TheFileImageIsLittleEndianInTableOrder)
-{
+TEST_F(Record, TheFileImageIsLittleEndianInTableOrder) {
     std::vector<uint8_t> image =
         Image(1, {0x01020304, -2, 3, 4, 5, 6, 7, 8, INT32_MIN}, {0xAA, 0xBB, 0xCC});
     WriteBytes("save/save.dat", image);
@@ -74,8 +69,7 @@ TEST_F(Record, TheFileImageIsLittleEndianInTableOrder)
     EXPECT_EQ(ReadBytes("save/save.dat"), image);
 }
 
-TEST_F(Record, ShortAndLongFiles)
-{
+TEST_F(Record, ShortAndLongFiles) {
     struct Case {
         const char* name;
         size_t fileSize;
@@ -97,8 +91,7 @@ TEST_F(Record, ShortAndLongFiles)
     }
 }
 
-TEST_F(Record, ATenByteFileGivesHalfOfEasyClears)
-{
+TEST_F(Record, ATenByteFileGivesHalfOfEasyClears) {
     WriteBytes("save/save.dat", {1, 0, 0, 0, 5, 0, 0, 0, 0x34, 0x12});
     LoadSaveRecord();
     EXPECT_EQ(saveRecord.easyPlays, 5);
@@ -106,8 +99,7 @@ TEST_F(Record, ATenByteFileGivesHalfOfEasyClears)
     EXPECT_EQ(saveRecord.easyFirstClear, 0);
 }
 
-TEST_F(Record, AnOpeningMarkOf7IsKept)
-{
+TEST_F(Record, AnOpeningMarkOf7IsKept) {
     WriteBytes("save/save.dat", Image(7, {0, 0, 0, 0, 0, 0, 0, 0, 0}));
     LoadSaveRecord();
     EXPECT_NE(saveRecord.openingSeen, 0);
@@ -115,8 +107,7 @@ TEST_F(Record, AnOpeningMarkOf7IsKept)
     EXPECT_EQ(ReadBytes("save/save.dat")[0], 7);
 }
 
-TEST_F(Record, PlaysClearsAndFirstClears)
-{
+TEST_F(Record, PlaysClearsAndFirstClears) {
     LoadSaveRecord();
     // Three easy starts, a clear on the third, two more and another clear.
     stage.difficulty = kDifficultyEasy;
@@ -149,8 +140,7 @@ TEST_F(Record, PlaysClearsAndFirstClears)
     EXPECT_EQ(std::memcmp(&before, &saveRecord, sizeof before), 0);
 }
 
-TEST_F(Record, ANegativeFirstClearIsNeverReplaced)
-{
+TEST_F(Record, ANegativeFirstClearIsNeverReplaced) {
     WriteBytes("save/save.dat", Image(0, {2, 1, -4, 0, 0, 0, 0, 0, 0}));
     LoadSaveRecord();
     stage.difficulty = kDifficultyEasy;
@@ -160,8 +150,7 @@ TEST_F(Record, ANegativeFirstClearIsNeverReplaced)
     EXPECT_EQ(saveRecord.easyClears, 2);
 }
 
-TEST_F(Record, CountersWrapAtTheTopOfTheirRange)
-{
+TEST_F(Record, CountersWrapAtTheTopOfTheirRange) {
     saveRecord.middlePlays = INT32_MAX;
     saveRecord.middleClears = INT32_MAX;
     stage.difficulty = kDifficultyMiddle;
@@ -174,8 +163,7 @@ TEST_F(Record, CountersWrapAtTheTopOfTheirRange)
 
 // Whatever goes wrong while writing, save/save.dat is the old record or the
 // new one, never a broken one, and nothing crashes.
-TEST_F(Record, AFailedWriteLeavesTheOldFile)
-{
+TEST_F(Record, AFailedWriteLeavesTheOldFile) {
     std::vector<uint8_t> old = Image(1, {1, 2, 3, 4, 5, 6, 7, 8, 9});
     WriteBytes("save/save.dat", old);
     LoadSaveRecord();
@@ -223,9 +211,8 @@ bool WriteAsNobody() {
     return true;
 }
 
-const fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read |
-                              fs::perms::group_exec | fs::perms::others_read |
-                              fs::perms::others_exec;
+const fs::perms kOpenFolder = fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                              fs::perms::others_read | fs::perms::others_exec;
 
 // An unprivileged write into the test folder, with `save` and `save.dat`
 // given these permissions, must leave the old record in place.
@@ -247,11 +234,10 @@ void ExpectWriteAsNobodyKeepsRecord(const fs::path& folder, fs::perms saveFolder
 
 const fs::perms kReadableByAll =
     fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read;
-const fs::perms kWritableByAll = kReadableByAll | fs::perms::owner_write |
-                                 fs::perms::group_write | fs::perms::others_write;
+const fs::perms kWritableByAll =
+    kReadableByAll | fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
 
-TEST_F(Record, AnUnwritableFolderChangesNothing)
-{
+TEST_F(Record, AnUnwritableFolderChangesNothing) {
     // The file itself is writable: only the folder stands in the way.
     ExpectWriteAsNobodyKeepsRecord(dir.path(), kOpenFolder & ~fs::perms::owner_write,
                                    kWritableByAll);
@@ -259,13 +245,11 @@ TEST_F(Record, AnUnwritableFolderChangesNothing)
 
 // The folder is writable, so only the file's own permission keeps the
 // rename from replacing it.
-TEST_F(Record, AReadOnlySaveFileKeepsItsRecord)
-{
+TEST_F(Record, AReadOnlySaveFileKeepsItsRecord) {
     ExpectWriteAsNobodyKeepsRecord(dir.path(), fs::perms::all, kReadableByAll);
 }
 
-TEST_F(Record, ALeftoverTemporaryFileIsReplaced)
-{
+TEST_F(Record, ALeftoverTemporaryFileIsReplaced) {
     WriteBytes("save/save.dat.tmp", std::vector<uint8_t>(17, 0xEE));
     saveRecord.hardestPlays = 2;
     WriteSaveRecord();

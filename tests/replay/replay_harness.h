@@ -15,7 +15,7 @@
 
 struct ReplayResult {
     int status = -1;
-    std::string errors;    // stderr
+    std::string errors;  // stderr
     std::string traceText;
     std::string soundLog;
     // The trace's rows after the header, column name -> value.
@@ -23,8 +23,7 @@ struct ReplayResult {
 
     const std::map<std::string, std::string>& Pass(size_t iter) const { return rows.at(iter); }
     // One column of every row, joined by spaces: "0 0 7 7 0".
-    std::string Column(const std::string& name) const
-    {
+    std::string Column(const std::string& name) const {
         std::string joined;
         for (const auto& row : rows)
             joined += (joined.empty() ? "" : " ") + row.at(name);
@@ -32,16 +31,14 @@ struct ReplayResult {
     }
 };
 
-inline std::string ReadText(const std::string& path)
-{
+inline std::string ReadText(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream text;
     text << in.rdbuf();
     return text.str();
 }
 
-inline std::vector<std::string> SplitTabs(const std::string& line)
-{
+inline std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;
     std::string field;
     std::istringstream stream(line);
@@ -52,8 +49,7 @@ inline std::vector<std::string> SplitTabs(const std::string& line)
 
 // Writes `replay` to replay.txt and runs it with a trace and a sound log
 // plus `extraArgs`.
-inline ReplayResult RunReplay(const std::string& replay, const std::string& extraArgs = "")
-{
+inline ReplayResult RunReplay(const std::string& replay, const std::string& extraArgs = "") {
     {
         std::ofstream out("replay.txt", std::ios::binary);
         out << replay;

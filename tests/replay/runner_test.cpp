@@ -15,8 +15,7 @@ protected:
     ScratchDir dir;
 };
 
-TEST_F(Runner, TwoLinesRunFivePassesOnTheTitleAndSave)
-{
+TEST_F(Runner, TwoLinesRunFivePassesOnTheTitleAndSave) {
     ReplayResult r = RunReplay("0\n5 quit\n");
     EXPECT_EQ(r.status, 0) << r.errors;
     ASSERT_EQ(r.rows.size(), 5u) << r.traceText;
@@ -30,15 +29,13 @@ TEST_F(Runner, TwoLinesRunFivePassesOnTheTitleAndSave)
               "p2x\tp2y\tp2vy\tp2pose\tp2crushed\tp2goal\toutcome");
 }
 
-TEST_F(Runner, LoadingFramesKeepTheLoadsPending)
-{
+TEST_F(Runner, LoadingFramesKeepTheLoadsPending) {
     ReplayResult r = RunReplay("0\n5 quit\n", "--loading-frames 3");
     EXPECT_EQ(r.status, 0) << r.errors;
     EXPECT_EQ(r.Column("scene"), "7 7 7 0 0");
 }
 
-TEST_F(Runner, WithoutQuitTheWindowClosesOnePassAfterTheLastLine)
-{
+TEST_F(Runner, WithoutQuitTheWindowClosesOnePassAfterTheLastLine) {
     struct Case {
         const char* replay;
         size_t passes;
@@ -53,8 +50,7 @@ TEST_F(Runner, WithoutQuitTheWindowClosesOnePassAfterTheLastLine)
     }
 }
 
-TEST_F(Runner, MalformedReplaysAreRejectedWithTheirLine)
-{
+TEST_F(Runner, MalformedReplaysAreRejectedWithTheirLine) {
     struct Case {
         const char* replay;
         const char* where;
@@ -86,8 +82,7 @@ TEST_F(Runner, MalformedReplaysAreRejectedWithTheirLine)
     }
 }
 
-TEST_F(Runner, EveryKeyNameIsAccepted)
-{
+TEST_F(Runner, EveryKeyNameIsAccepted) {
     ReplayResult r = RunReplay(
         "0 A B C D E F G H I J K L M N O P Q R S T U V W X Y Z\n"
         "1 0 1 2 3 4 5 6 7 8 9 SPACE RETURN ESCAPE LEFT RIGHT UP DOWN #0 #255\r\n"
@@ -96,11 +91,8 @@ TEST_F(Runner, EveryKeyNameIsAccepted)
     EXPECT_EQ(r.rows.size(), 2u);
 }
 
-TEST_F(Runner, BadCommandLinesExitWith2)
-{
-    {
-        std::ofstream("good.txt") << "0\n";
-    }
+TEST_F(Runner, BadCommandLinesExitWith2) {
+    { std::ofstream("good.txt") << "0\n"; }
     const char* commands[] = {
         "",
         "missing.txt",
@@ -122,10 +114,10 @@ TEST_F(Runner, BadCommandLinesExitWith2)
     }
 }
 
-TEST_F(Runner, ShotsSaveThePresentedFrameOfTheirPass)
-{
-    ReplayResult r = RunReplay("0\n4 quit\n", "--shot 1:one.png --shot 3:three.png --shot 3:again.png "
-                                              "--shot 9:never.png");
+TEST_F(Runner, ShotsSaveThePresentedFrameOfTheirPass) {
+    ReplayResult r = RunReplay("0\n4 quit\n",
+                               "--shot 1:one.png --shot 3:three.png --shot 3:again.png "
+                               "--shot 9:never.png");
     EXPECT_EQ(r.status, 0);
     for (const char* file : {"one.png", "three.png", "again.png"}) {
         std::string png = ReadText(file);
@@ -137,8 +129,7 @@ TEST_F(Runner, ShotsSaveThePresentedFrameOfTheirPass)
     EXPECT_NE(r.errors.find("never.png"), std::string::npos);
 }
 
-TEST_F(Runner, TheSameReplayGivesTheSameOutputs)
-{
+TEST_F(Runner, TheSameReplayGivesTheSameOutputs) {
     const char* replay = "0\n3 SPACE\n40 A\n41\n300 quit\n";
     ReplayResult first = RunReplay(replay, "--loading-frames 2 --shot 250:a.png");
     std::string firstShot = ReadText("a.png");

@@ -42,9 +42,12 @@ TEST_F(AssetsTest, EveryPictureComesFromItsFile) {
         const char* file;
     };
     const Whole kWhole[] = {
-        {assets.flameImage, "flame"},        {assets.gameOverImage1, "GAMEOVER_1"},
-        {assets.gameOverImage2, "GAMEOVER_2"}, {assets.endingImage, "ending"},
-        {LogoImage(), "logo"},               {assets.titleImage, "title"},
+        {assets.flameImage, "flame"},
+        {assets.gameOverImage1, "GAMEOVER_1"},
+        {assets.gameOverImage2, "GAMEOVER_2"},
+        {assets.endingImage, "ending"},
+        {LogoImage(), "logo"},
+        {assets.titleImage, "title"},
         {assets.clearBadge, "clear"},
     };
     for (const Whole& w : kWhole) {
@@ -67,9 +70,9 @@ TEST_F(AssetsTest, RequestsInTheirFixedOrder) {
     LoadAssetsNow();
     // Handles are issued in request order, so they rise along the table.
     std::vector<int32_t> images(assets.slimeFrames, assets.slimeFrames + 4);
-    for (int32_t h : {assets.flameImage, assets.gameOverImage1, assets.gameOverImage2,
-                      assets.endingImage, LogoImage(), assets.titleImage,
-                      assets.backImage, assets.clearBadge}) {
+    for (int32_t h :
+         {assets.flameImage, assets.gameOverImage1, assets.gameOverImage2, assets.endingImage,
+          LogoImage(), assets.titleImage, assets.backImage, assets.clearBadge}) {
         images.push_back(h);
     }
     images.insert(images.end(), assets.characterSheet, assets.characterSheet + 56);
@@ -78,7 +81,7 @@ TEST_F(AssetsTest, RequestsInTheirFixedOrder) {
         EXPECT_LT(images[i - 1], images[i]) << "request " << i;
     }
     const int32_t sounds[] = {assets.gameOverMusic, assets.endingMusic, assets.crushSound,
-                              assets.stageMusic, assets.jumpSound, assets.openingMusic};
+                              assets.stageMusic,    assets.jumpSound,   assets.openingMusic};
     for (size_t i = 1; i < std::size(sounds); ++i) {
         EXPECT_LT(sounds[i - 1], sounds[i]) << "sound " << i;
     }
@@ -91,7 +94,8 @@ int InkHeight() {
     for (int y = 0; y < 64; ++y) {
         for (int x = 0; x < 200; ++x) {
             if ((HeadlessBackBuffer()[y * kScreenWidth + x] & 0xFFFFFF) == 0xFFFFFF) {
-                if (top < 0) top = y;
+                if (top < 0)
+                    top = y;
                 bottom = y;
             }
         }
@@ -114,7 +118,8 @@ TEST_F(AssetsTest, Font20IsLargerThanTheDefaultFont) {
 
 std::vector<std::string> startedPaths;
 void RecordStart(const char* event, const char* path, int, void*) {
-    if (std::string(event) == "start") startedPaths.push_back(path);
+    if (std::string(event) == "start")
+        startedPaths.push_back(path);
 }
 
 TEST_F(AssetsTest, EverySoundComesFromItsFile) {
@@ -165,9 +170,10 @@ protected:
             int frames = std::min(4096, total - done);
             MixerRender(block.data(), frames);
             for (int i = 0; i < frames; ++i) {
-                if (done + i < tailStart) continue;
-                loudest = std::max({loudest, std::abs(int(block[2 * i])),
-                                    std::abs(int(block[2 * i + 1]))});
+                if (done + i < tailStart)
+                    continue;
+                loudest = std::max(
+                    {loudest, std::abs(int(block[2 * i])), std::abs(int(block[2 * i + 1]))});
             }
             done += frames;
         }
@@ -177,9 +183,9 @@ protected:
 };
 
 TEST_F(AssetSoundsTest, HandlesAtOnceAndLoadingUntilFinished) {
-    const int32_t handles[] = {assets.slimeFrames[0], assets.backImage,
-                               assets.characterSheet[55], assets.tileImages[6],
-                               LogoImage(), assets.gameOverMusic, assets.openingMusic};
+    const int32_t handles[] = {assets.slimeFrames[0], assets.backImage, assets.characterSheet[55],
+                               assets.tileImages[6],  LogoImage(),      assets.gameOverMusic,
+                               assets.openingMusic};
     for (int32_t h : handles) {
         EXPECT_NE(h, kNoHandle);
         EXPECT_NE(IsStillLoading(h), 0) << h;
@@ -187,7 +193,8 @@ TEST_F(AssetSoundsTest, HandlesAtOnceAndLoadingUntilFinished) {
     EXPECT_GT(PendingLoadCount(), 0);
     HeadlessFinishLoads();
     EXPECT_EQ(PendingLoadCount(), 0);
-    for (int32_t h : handles) EXPECT_EQ(IsStillLoading(h), 0) << h;
+    for (int32_t h : handles)
+        EXPECT_EQ(IsStillLoading(h), 0) << h;
 }
 
 TEST_F(AssetSoundsTest, VolumesGivenWhileLoadingHold) {
@@ -198,8 +205,10 @@ TEST_F(AssetSoundsTest, VolumesGivenWhileLoadingHold) {
         int32_t sound;
         int volume;
     };
-    const VolumeCase kCases[] = {{assets.openingMusic, 200}, {assets.endingMusic, 160},
-                                 {assets.jumpSound, 255}, {assets.crushSound, 255}};
+    const VolumeCase kCases[] = {{assets.openingMusic, 200},
+                                 {assets.endingMusic, 160},
+                                 {assets.jumpSound, 255},
+                                 {assets.crushSound, 255}};
     for (const VolumeCase& c : kCases) {
         double expected = full * (SoundVolumeGain(c.volume) / 65536.0);
         EXPECT_NEAR(Loudest(c.sound, kPlayOnce, 11.8, 0.6), expected, full * 0.01)

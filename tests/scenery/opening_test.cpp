@@ -17,13 +17,14 @@ protected:
     // Runs frames from the next one up to and including `last`.
     int32_t RunTo(int32_t last) {
         int32_t result = 0;
-        for (; nextFrame <= last; ++nextFrame) result = StepOpening(nextFrame);
+        for (; nextFrame <= last; ++nextFrame)
+            result = StepOpening(nextFrame);
         return result;
     }
     int32_t nextFrame = 1;
 };
 
-constexpr float kHidden = -1.0f;   // the actor must be hidden
+constexpr float kHidden = -1.0f;  // the actor must be hidden
 constexpr float kExact = 0.0f;
 
 struct Checkpoint {
@@ -91,24 +92,22 @@ TEST_F(OpeningTest, TrembleStaysWithinFourPixels) {
 TEST_F(OpeningTest, PicturesOfEachPhase) {
     struct Expected {
         int32_t frame;
-        int32_t slime;     // slimeFrames entry, or -1
-        int32_t player1;   // characterSheet cell, or -1
+        int32_t slime;    // slimeFrames entry, or -1
+        int32_t player1;  // characterSheet cell, or -1
         int32_t player2;
     };
     const Expected kPictures[] = {
-        {1, 0, -1, -1},     {219, 0, -1, -1},   {220, 1, -1, -1},
-        {254, 1, -1, -1},   {255, 2, -1, -1},   {288, 2, -1, -1},
-        {289, -1, 16, 20},  {293, -1, 16, 20},  {294, -1, 17, 21},
-        {300, -1, 18, 22},  {306, -1, 19, 23},  {312, -1, 16, 20},
-        {416, -1, 17, 21},  {417, -1, 40, 44},  {425, -1, 40, 44},
-        {426, -1, 41, 45},  {434, -1, 42, 46},  {441, -1, 42, 46},
-        {442, -1, -1, -1},  {475, -1, -1, -1},  {476, -1, -1, -1},
+        {1, 0, -1, -1},    {219, 0, -1, -1},  {220, 1, -1, -1},  {254, 1, -1, -1},
+        {255, 2, -1, -1},  {288, 2, -1, -1},  {289, -1, 16, 20}, {293, -1, 16, 20},
+        {294, -1, 17, 21}, {300, -1, 18, 22}, {306, -1, 19, 23}, {312, -1, 16, 20},
+        {416, -1, 17, 21}, {417, -1, 40, 44}, {425, -1, 40, 44}, {426, -1, 41, 45},
+        {434, -1, 42, 46}, {441, -1, 42, 46}, {442, -1, -1, -1}, {475, -1, -1, -1},
+        {476, -1, -1, -1},
     };
     for (const Expected& e : kPictures) {
         RunTo(e.frame);
         SCOPED_TRACE(testing::Message() << "frame " << e.frame);
-        EXPECT_EQ(lastOpeningPictures.slime,
-                  e.slime < 0 ? kNoHandle : assets.slimeFrames[e.slime]);
+        EXPECT_EQ(lastOpeningPictures.slime, e.slime < 0 ? kNoHandle : assets.slimeFrames[e.slime]);
         EXPECT_EQ(lastOpeningPictures.player1,
                   e.player1 < 0 ? kNoHandle : assets.characterSheet[e.player1]);
         EXPECT_EQ(lastOpeningPictures.player2,
@@ -118,7 +117,8 @@ TEST_F(OpeningTest, PicturesOfEachPhase) {
 
 TEST_F(OpeningTest, ReportsItsEndAtFrame476) {
     for (int32_t f = 1; f <= 475; ++f) {
-        if (StepOpening(f) != 0) ADD_FAILURE() << "frame " << f << " ended it";
+        if (StepOpening(f) != 0)
+            ADD_FAILURE() << "frame " << f << " ended it";
     }
     OpeningScene before = opening;
     EXPECT_EQ(StepOpening(476), 1);
@@ -131,30 +131,33 @@ TEST_F(OpeningTest, ReportsItsEndAtFrame476) {
 
 TEST_F(OpeningTest, LastFrameDrawsSceneryAndMessageOnly) {
     RunTo(476);
-    EXPECT_EQ(Pixel(10, 50), assets.ceilingBrown);           // body above 105
-    EXPECT_EQ(Pixel(10, 120), FixtureSheetColour(52));       // blocks from 105
+    EXPECT_EQ(Pixel(10, 50), assets.ceilingBrown);      // body above 105
+    EXPECT_EQ(Pixel(10, 120), FixtureSheetColour(52));  // blocks from 105
     EXPECT_EQ(Pixel(10, 200), kFixtureBackColour);
-    EXPECT_EQ(Pixel(10, 280), FixtureSheetColour(54));       // ground row
-    EXPECT_EQ(Pixel(400, 280), FixtureSheetColour(55));      // decoration
-    EXPECT_EQ(Pixel(82, 322), assets.white);                 // box border
+    EXPECT_EQ(Pixel(10, 280), FixtureSheetColour(54));   // ground row
+    EXPECT_EQ(Pixel(400, 280), FixtureSheetColour(55));  // decoration
+    EXPECT_EQ(Pixel(82, 322), assets.white);             // box border
     EXPECT_EQ(Pixel(90, 390), assets.grey);
     bool messageDrawn = false;
     for (int y = 340; y < 360; ++y) {
-        for (int x = 100; x < 300; ++x) messageDrawn |= Pixel(x, y) == assets.white;
+        for (int x = 100; x < 300; ++x)
+            messageDrawn |= Pixel(x, y) == assets.white;
     }
     EXPECT_TRUE(messageDrawn);
-    EXPECT_EQ(Pixel(478, 248), kFixtureBackColour);          // no player
+    EXPECT_EQ(Pixel(478, 248), kFixtureBackColour);  // no player
 }
 
 TEST_F(OpeningTest, CeilingComesIntoViewTruncatedTowardZero) {
     struct Top {
         int32_t frame;
-        Colour topRow;   // what (300, 0) shows after the frame
+        Colour topRow;  // what (300, 0) shows after the frame
     };
     // -48.0 lies just off screen; -47.5 is drawn at -47, its last row at 0.
     // 0.5 draws an empty body; 1.5 a body of one row.
-    const Top kTops[] = {{170, kFixtureBackColour}, {171, FixtureSheetColour(52)},
-                         {243, FixtureSheetColour(52)}, {244, assets.ceilingBrown}};
+    const Top kTops[] = {{170, kFixtureBackColour},
+                         {171, FixtureSheetColour(52)},
+                         {243, FixtureSheetColour(52)},
+                         {244, assets.ceilingBrown}};
     for (const Top& t : kTops) {
         RunTo(t.frame);
         EXPECT_EQ(Pixel(300, 0), t.topRow) << "frame " << t.frame;

@@ -30,18 +30,21 @@ struct RecordCase {
 // Fields: openingSeen, padding, then plays, clears, first clear per difficulty.
 const RecordCase kRecordCases[] = {
     {"nothing played", {}, "まずは初級にチャレンジ！", false},
-    {"easy on its second play", {0, {}, 2, 1, 2, 0, 0, 0, 0, 0, 0},
-     "初級が許されるのは小学生までだよねー(笑)", false},
-    {"middle, not easy", {0, {}, 3, 0, 0, 1, 1, 1, 0, 0, 0},
-     "次は上級にチャレンジ！", false},
-    {"hardest, never easy", {0, {}, 0, 0, 0, 0, 0, 0, 5, 1, 5},
-     "Thank You for Playing!", false},
-    {"all three", {1, {}, 1, 1, 1, 2, 1, 2, 3, 1, 3},
-     "Thank You for Playing!", true},
-    {"hardest first clear negative", {0, {}, 1, 1, 1, 1, 1, 1, 4, 2, -4},
-     "次は上級にチャレンジ！", false},
-    {"easy first clear negative", {0, {}, 9, 3, -4, 0, 0, 0, 0, 0, 0},
-     "まずは初級にチャレンジ！", false},
+    {"easy on its second play",
+     {0, {}, 2, 1, 2, 0, 0, 0, 0, 0, 0},
+     "初級が許されるのは小学生までだよねー(笑)",
+     false},
+    {"middle, not easy", {0, {}, 3, 0, 0, 1, 1, 1, 0, 0, 0}, "次は上級にチャレンジ！", false},
+    {"hardest, never easy", {0, {}, 0, 0, 0, 0, 0, 0, 5, 1, 5}, "Thank You for Playing!", false},
+    {"all three", {1, {}, 1, 1, 1, 2, 1, 2, 3, 1, 3}, "Thank You for Playing!", true},
+    {"hardest first clear negative",
+     {0, {}, 1, 1, 1, 1, 1, 1, 4, 2, -4},
+     "次は上級にチャレンジ！",
+     false},
+    {"easy first clear negative",
+     {0, {}, 9, 3, -4, 0, 0, 0, 0, 0, 0},
+     "まずは初級にチャレンジ！",
+     false},
 };
 
 TEST(Results, AdviceAndBadgeByHowFarThePlayerGot) {
@@ -74,8 +77,7 @@ TEST(Results, EmptyRecordShowsDashesEverywhere) {
 TEST(Results, TableAndTotalsShowEachCounterInItsCell) {
     // Every counter different, so a swapped cell shows.
     saveRecord = {0, {}, 11, 12, 13, 21, 0, 23, 31, 32, -33};
-    const char* const expected[3][3] = {
-        {"11", "12", "13"}, {"21", "-", "23"}, {"31", "32", "-33"}};
+    const char* const expected[3][3] = {{"11", "12", "13"}, {"21", "-", "23"}, {"31", "32", "-33"}};
     for (int row = 1; row < 4; ++row) {
         for (int column = 1; column < 4; ++column) {
             EXPECT_EQ(ResultsTableText(row, column), expected[row - 1][column - 1])

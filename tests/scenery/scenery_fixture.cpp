@@ -25,15 +25,13 @@ struct WholePicture {
 };
 
 const WholePicture kWholePictures[] = {
-    {"flame", 32, 32, 0xF08020},   {"GAMEOVER_1", 64, 48, 0x802020},
+    {"flame", 32, 32, 0xF08020},      {"GAMEOVER_1", 64, 48, 0x802020},
     {"GAMEOVER_2", 64, 48, 0x208080}, {"ending", 64, 48, 0xE0E040},
-    {"logo", 96, 40, 0x4040E0},    {"title", 64, 48, 0xA0A0A0},
+    {"logo", 96, 40, 0x4040E0},       {"title", 64, 48, 0xA0A0A0},
     {"clear", 80, 60, 0xFFD700},
 };
 
-Colour ByteColour(int r, int g, int b) {
-    return static_cast<Colour>((r << 16) | (g << 8) | b);
-}
+Colour ByteColour(int r, int g, int b) { return static_cast<Colour>((r << 16) | (g << 8) | b); }
 
 // Cells carry a keyed corner, so keying shows in the pictures as well.
 bool InKeyedCorner(int xInCell, int yInCell) { return xInCell + yInCell < 6; }
@@ -42,8 +40,7 @@ Colour SlimePixel(int x, int y) {
     return InKeyedCorner(x % 64, y % 64) ? kKey : FixtureSlimeColour(x / 64);
 }
 Colour SheetPixel(int x, int y) {
-    return InKeyedCorner(x % 48, y % 48) ? kKey
-                                         : FixtureSheetColour((y / 48) * 8 + x / 48);
+    return InKeyedCorner(x % 48, y % 48) ? kKey : FixtureSheetColour((y / 48) * 8 + x / 48);
 }
 Colour TilePixel(int x, int /*y*/) { return FixtureTileColour(x / 32); }
 Colour BackPixel(int, int) { return kFixtureBackColour; }
@@ -52,7 +49,8 @@ Colour wholeColour;  // the colour WholePixel paints, set before each write
 Colour WholePixel(int, int) { return wholeColour; }
 
 void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    for (int i = 0; i < bytes; ++i)
+        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
 }
 
 int uniqueFolderNumber = 0;
@@ -60,10 +58,9 @@ int uniqueFolderNumber = 0;
 // Without them every load would complain; the font also makes texts show.
 void CopyFixtureSoundsAndFont(const std::string& folder) {
     std::filesystem::create_directories(folder + "/data/music");
-    for (const char* name : {"ゲームオーバー.ogg", "エンディング.ogg", "gusya.mp3",
-                             "main_bgm.ogg", "jump.ogg", "オープニング.ogg"}) {
-        std::filesystem::copy_file(kFixtureSoundFile,
-                                   folder + "/data/music/" + name);
+    for (const char* name : {"ゲームオーバー.ogg", "エンディング.ogg", "gusya.mp3", "main_bgm.ogg",
+                             "jump.ogg", "オープニング.ogg"}) {
+        std::filesystem::copy_file(kFixtureSoundFile, folder + "/data/music/" + name);
     }
     std::filesystem::create_directories(folder + "/data/font");
     for (const char* font : {MORVISK_GAME_DIR "/data/font/DotGothic16-Regular.ttf",
@@ -84,14 +81,14 @@ Colour FixtureSheetColour(int cell) {
 Colour FixtureTileColour(int cell) { return ByteColour(200, 20 * cell, 60); }
 Colour FixtureWholeColour(const char* name) {
     for (const WholePicture& picture : kWholePictures) {
-        if (std::strcmp(picture.name, name) == 0) return picture.colour;
+        if (std::strcmp(picture.name, name) == 0)
+            return picture.colour;
     }
     ADD_FAILURE() << "no fixture picture " << name;
     return 0;
 }
 
-void WriteBmp(const std::string& path, int width, int height,
-              Colour (*colourAt)(int x, int y)) {
+void WriteBmp(const std::string& path, int width, int height, Colour (*colourAt)(int x, int y)) {
     int rowBytes = (width * 3 + 3) & ~3;
     std::vector<uint8_t> file;
     file.push_back('B');
@@ -101,10 +98,11 @@ void WriteBmp(const std::string& path, int width, int height,
     PutLe(file, 54, 4);
     PutLe(file, 40, 4);
     PutLe(file, width, 4);
-    PutLe(file, height, 4);   // positive: rows stored bottom-up
+    PutLe(file, height, 4);  // positive: rows stored bottom-up
     PutLe(file, 1, 2);
     PutLe(file, 24, 2);
-    for (int i = 0; i < 6; ++i) PutLe(file, 0, 4);
+    for (int i = 0; i < 6; ++i)
+        PutLe(file, 0, 4);
     for (int y = height - 1; y >= 0; --y) {
         for (int x = 0; x < width; ++x) {
             Colour c = colourAt(x, y);
@@ -112,7 +110,8 @@ void WriteBmp(const std::string& path, int width, int height,
             file.push_back(static_cast<uint8_t>(c >> 8));
             file.push_back(static_cast<uint8_t>(c >> 16));
         }
-        for (int pad = width * 3; pad < rowBytes; ++pad) file.push_back(0);
+        for (int pad = width * 3; pad < rowBytes; ++pad)
+            file.push_back(0);
     }
     FILE* out = std::fopen(path.c_str(), "wb");
     ASSERT_NE(out, nullptr) << path;
@@ -129,17 +128,16 @@ void WriteFixturePictures(const std::string& folder) {
     WriteBmp(graphic + "back.bmp", 640, 480, BackPixel);
     for (const WholePicture& picture : kWholePictures) {
         wholeColour = picture.colour;
-        WriteBmp(graphic + picture.name + ".bmp", picture.width, picture.height,
-                 WholePixel);
+        WriteBmp(graphic + picture.name + ".bmp", picture.width, picture.height, WholePixel);
     }
 }
 
 void SceneryTest::SetUp() {
     previousDirectory = std::filesystem::current_path().string();
-    folder = (std::filesystem::temp_directory_path() /
-              ("morvisk-scenery-" + std::to_string(getpid()) + "-" +
-               std::to_string(uniqueFolderNumber++)))
-                 .string();
+    folder =
+        (std::filesystem::temp_directory_path() / ("morvisk-scenery-" + std::to_string(getpid()) +
+                                                   "-" + std::to_string(uniqueFolderNumber++)))
+            .string();
     std::filesystem::remove_all(folder);
     WriteFixturePictures(folder);
     CopyFixtureSoundsAndFont(folder);

@@ -11,9 +11,9 @@
 #include "platform/platform.h"
 
 // The colour (0x00RRGGBB) that fills the fixture picture or cell.
-Colour FixtureSlimeColour(int cell);       // slime_purple.bmp, cells 0..3
-Colour FixtureSheetColour(int cell);       // jem.bmp, cells 0..55
-Colour FixtureTileColour(int cell);        // map.bmp, cells 0..6
+Colour FixtureSlimeColour(int cell);          // slime_purple.bmp, cells 0..3
+Colour FixtureSheetColour(int cell);          // jem.bmp, cells 0..55
+Colour FixtureTileColour(int cell);           // map.bmp, cells 0..6
 Colour FixtureWholeColour(const char* name);  // e.g. "flame", "logo"
 constexpr Colour kFixtureBackColour = 0x1E2A44;
 
@@ -22,8 +22,7 @@ constexpr const char* kFixtureSoundFile =
     MORVISK_SOURCE_DIR "/tests/scenery/fixtures/late_tone.ogg";
 
 // Writes a 24-bit BMP whose pixel (x, y) is colourAt(x, y).
-void WriteBmp(const std::string& path, int width, int height,
-              Colour (*colourAt)(int x, int y));
+void WriteBmp(const std::string& path, int width, int height, Colour (*colourAt)(int x, int y));
 
 // Writes every picture of the game under <folder>/data/graphic.
 void WriteFixturePictures(const std::string& folder);

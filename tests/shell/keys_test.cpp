@@ -11,8 +11,7 @@ namespace {
 
 class Keys : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatformResetForTests();
         HeadlessSelect();
         ResetKeyHoldCounters();
@@ -20,8 +19,7 @@ protected:
     void TearDown() override { PlatformResetForTests(); }
 
     // One frame's read with exactly these keys down.
-    void Read(std::initializer_list<int> down)
-    {
+    void Read(std::initializer_list<int> down) {
         uint8_t keys[256] = {};
         for (int k : down)
             keys[k] = 1;
@@ -30,8 +28,7 @@ protected:
     }
 };
 
-TEST_F(Keys, CountsConsecutiveFramesAndResetsOnRelease)
-{
+TEST_F(Keys, CountsConsecutiveFramesAndResetsOnRelease) {
     // Frame by frame: which keys are down, then the expected A and SPACE counters.
     struct Step {
         std::initializer_list<int> down;
@@ -54,8 +51,7 @@ TEST_F(Keys, CountsConsecutiveFramesAndResetsOnRelease)
     }
 }
 
-TEST_F(Keys, EveryCodeIsCountedAndTwoKeysPressTogether)
-{
+TEST_F(Keys, EveryCodeIsCountedAndTwoKeysPressTogether) {
     Read({0, 200, 255, kKeyS, kKeyD});
     for (int k : {0, 200, 255, kKeyS, kKeyD})
         EXPECT_TRUE(KeyPressed(k)) << k;
@@ -66,8 +62,7 @@ TEST_F(Keys, EveryCodeIsCountedAndTwoKeysPressTogether)
     EXPECT_FALSE(KeyHeld(255));
 }
 
-TEST_F(Keys, AKeyDownAndUpBetweenTwoReadsIsNeverSeen)
-{
+TEST_F(Keys, AKeyDownAndUpBetweenTwoReadsIsNeverSeen) {
     Read({});
     uint8_t keys[256] = {};
     keys[kKeyR] = 1;
@@ -78,8 +73,7 @@ TEST_F(Keys, AKeyDownAndUpBetweenTwoReadsIsNeverSeen)
     EXPECT_EQ(keyHoldCounters[kKeyR], 0);
 }
 
-TEST_F(Keys, AKeyHeldForeverStaysHeldWithoutOverflow)
-{
+TEST_F(Keys, AKeyHeldForeverStaysHeldWithoutOverflow) {
     keyHoldCounters[kKeyW] = INT32_MAX - 1;
     Read({kKeyW});
     EXPECT_EQ(keyHoldCounters[kKeyW], INT32_MAX);

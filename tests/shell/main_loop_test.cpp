@@ -39,9 +39,9 @@ struct Driver {
     int64_t pass = -1;
     int64_t finishLoadsAt = 0;
     int64_t closeAt = 5;
-    int64_t pressAAt = -1;    // A held from this pass on
-    int64_t fatalAt = -1;     // FatalError called in this pass's scene step
-    int64_t countAt = -1;     // a middle play counted in this pass
+    int64_t pressAAt = -1;  // A held from this pass on
+    int64_t fatalAt = -1;   // FatalError called in this pass's scene step
+    int64_t countAt = -1;   // a middle play counted in this pass
     std::vector<PassView> views;
     int presents = 0;
     std::vector<uint32_t> lastPresented;
@@ -49,8 +49,7 @@ struct Driver {
 
 Driver* driver;
 
-void OnPump(void*)
-{
+void OnPump(void*) {
     driver->pass++;
     if (driver->pass == driver->finishLoadsAt)
         HeadlessFinishLoads();
@@ -62,14 +61,12 @@ void OnPump(void*)
         HeadlessRequestClose();
 }
 
-void OnPresent(const uint32_t* pixels, void*)
-{
+void OnPresent(const uint32_t* pixels, void*) {
     driver->presents++;
     driver->lastPresented.assign(pixels, pixels + kScreenWidth * kScreenHeight);
 }
 
-void BeforeSceneStep(void*)
-{
+void BeforeSceneStep(void*) {
     driver->views.push_back({driver->pass, frameCounter, currentScene, startupLoading,
                              keyHoldCounters[kKeyA], PendingLoadCount(), saveRecord});
     if (driver->pass == driver->countAt)
@@ -78,15 +75,11 @@ void BeforeSceneStep(void*)
         FatalError("読み込み失敗");
 }
 
-[[noreturn]] void ThrowFatalExit(int status)
-{
-    throw FatalExit{status};
-}
+[[noreturn]] void ThrowFatalExit(int status) { throw FatalExit{status}; }
 
 class MainLoop : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         PlatformResetForTests();
         ResetGameState();
         driver = &run;
@@ -97,8 +90,7 @@ protected:
         loopHooks = {BeforeSceneStep, nullptr, nullptr};
         fatalExitHook = ThrowFatalExit;
     }
-    void TearDown() override
-    {
+    void TearDown() override {
         loopHooks = {};
         PlatformResetForTests();
         ResetGameState();
@@ -108,8 +100,7 @@ protected:
     Driver run;
 };
 
-TEST_F(MainLoop, StartsUpAndEndsWithTheSaveRecordWritten)
-{
+TEST_F(MainLoop, StartsUpAndEndsWithTheSaveRecordWritten) {
     EXPECT_EQ(RunGame(), 0);
     ASSERT_EQ(run.views.size(), 5u);  // passes 0..4; the close at pass 5
     for (int i = 0; i < 5; i++) {
@@ -125,8 +116,7 @@ TEST_F(MainLoop, StartsUpAndEndsWithTheSaveRecordWritten)
     EXPECT_EQ(ReadBytes("save/save.dat").size(), 40u);
 }
 
-TEST_F(MainLoop, LoadingSceneRunsWhileStartupLoadsArePending)
-{
+TEST_F(MainLoop, LoadingSceneRunsWhileStartupLoadsArePending) {
     run.finishLoadsAt = 3;
     run.closeAt = 6;
     EXPECT_EQ(RunGame(), 0);
@@ -142,8 +132,7 @@ TEST_F(MainLoop, LoadingSceneRunsWhileStartupLoadsArePending)
     }
 }
 
-TEST_F(MainLoop, TheRecordIsLoadedBeforeTheLoopAndWrittenBackUnchanged)
-{
+TEST_F(MainLoop, TheRecordIsLoadedBeforeTheLoopAndWrittenBackUnchanged) {
     // Closed during the Loading scene: the record goes back as it came,
     // padding bytes and odd values included.
     std::vector<uint8_t> image(40);
@@ -159,8 +148,7 @@ TEST_F(MainLoop, TheRecordIsLoadedBeforeTheLoopAndWrittenBackUnchanged)
     EXPECT_EQ(ReadBytes("save/save.dat"), image);
 }
 
-TEST_F(MainLoop, KeysReachTheCountersInThePassTheyGoDown)
-{
+TEST_F(MainLoop, KeysReachTheCountersInThePassTheyGoDown) {
     run.pressAAt = 2;
     run.closeAt = 5;
     EXPECT_EQ(RunGame(), 0);
@@ -170,8 +158,7 @@ TEST_F(MainLoop, KeysReachTheCountersInThePassTheyGoDown)
         EXPECT_EQ(run.views[i].keyA, expected[i]) << "pass " << i;
 }
 
-TEST_F(MainLoop, FatalErrorShowsTheMessageKeepsTheRecordAndEndsWithStatus1)
-{
+TEST_F(MainLoop, FatalErrorShowsTheMessageKeepsTheRecordAndEndsWithStatus1) {
     InstallFont();
     run.fatalAt = 2;
     run.closeAt = 4;  // the wait for a key ends when the window closes

@@ -9,20 +9,18 @@
 
 namespace {
 
-int64_t fakeClock;            // unmasked milliseconds
-std::vector<int> sleeps;      // every sleep asked for, in order
+int64_t fakeClock;        // unmasked milliseconds
+std::vector<int> sleeps;  // every sleep asked for, in order
 
 int32_t FakeNow() { return static_cast<int32_t>(fakeClock & 0x7fffffff); }
-void FakeSleep(int ms)
-{
+void FakeSleep(int ms) {
     sleeps.push_back(ms);
     fakeClock += ms;
 }
 
 class Pacing : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
+    void SetUp() override {
         ResetFrameLimiter();
         SetPacingClock(FakeNow, FakeSleep);
         sleeps.clear();
@@ -30,8 +28,7 @@ protected:
     void TearDown() override { SetPacingClock(nullptr, nullptr); }
 
     // One frame: `workMs` of work, then the wait. Returns what it slept.
-    int Frame(int64_t workMs)
-    {
+    int Frame(int64_t workMs) {
         fakeClock += workMs;
         size_t before = sleeps.size();
         WaitForFrame();
@@ -41,15 +38,13 @@ protected:
         return slept;
     }
     // Frame 0 of the first cycle, booked at `start`.
-    void FirstFrameAt(int64_t start)
-    {
+    void FirstFrameAt(int64_t start) {
         fakeClock = start;
         ASSERT_EQ(Frame(0), 0);
     }
 };
 
-TEST_F(Pacing, FirstFrameNeverSleepsAndSecondIsDue16msLater)
-{
+TEST_F(Pacing, FirstFrameNeverSleepsAndSecondIsDue16msLater) {
     FirstFrameAt(5000);
     EXPECT_TRUE(sleeps.empty());
     EXPECT_EQ(frameLimiter.cycleStart, 5000);
@@ -57,8 +52,7 @@ TEST_F(Pacing, FirstFrameNeverSleepsAndSecondIsDue16msLater)
     EXPECT_EQ(fakeClock, 5016);
 }
 
-TEST_F(Pacing, FramesFollowTheTruncatedGridAndTheNextCycleIsDueOneSecondLater)
-{
+TEST_F(Pacing, FramesFollowTheTruncatedGridAndTheNextCycleIsDueOneSecondLater) {
     FirstFrameAt(5000);
     // Frames 1..59 with no work land exactly on the whole-millisecond grid.
     for (int i = 1; i < 60; i++) {
@@ -72,8 +66,7 @@ TEST_F(Pacing, FramesFollowTheTruncatedGridAndTheNextCycleIsDueOneSecondLater)
     EXPECT_EQ(frameLimiter.cycleIndex, 1);
 }
 
-TEST_F(Pacing, ALateFrameIsMadeUpWithinItsCycle)
-{
+TEST_F(Pacing, ALateFrameIsMadeUpWithinItsCycle) {
     FirstFrameAt(1000);
     for (int i = 1; i <= 9; i++)
         Frame(0);
@@ -88,8 +81,7 @@ TEST_F(Pacing, ALateFrameIsMadeUpWithinItsCycle)
     EXPECT_EQ(fakeClock, 1283);
 }
 
-TEST_F(Pacing, ASlowCycleIsNotMadeUp)
-{
+TEST_F(Pacing, ASlowCycleIsNotMadeUp) {
     FirstFrameAt(0 + 100);
     for (int i = 1; i < 60; i++)
         ASSERT_EQ(Frame(20), 0) << "frame " << i;
@@ -100,8 +92,7 @@ TEST_F(Pacing, ASlowCycleIsNotMadeUp)
     EXPECT_EQ(Frame(0), 16);
 }
 
-TEST_F(Pacing, APauseRunsTheRestOfTheCycleWithoutSleeping)
-{
+TEST_F(Pacing, APauseRunsTheRestOfTheCycleWithoutSleeping) {
     FirstFrameAt(2000);
     for (int i = 1; i <= 30; i++)
         Frame(1);
@@ -115,8 +106,7 @@ TEST_F(Pacing, APauseRunsTheRestOfTheCycleWithoutSleeping)
 
 // The platform clock is masked to 31 bits: it drops back to 0 every ~24.8
 // days. The game must neither stop nor sleep long there.
-TEST_F(Pacing, ClockWrapNeverSleepsLongerThanAFrameAndTheGridRecovers)
-{
+TEST_F(Pacing, ClockWrapNeverSleepsLongerThanAFrameAndTheGridRecovers) {
     const int64_t wrap = int64_t{1} << 31;
     // Cases: the wrap mid-cycle, and right at a cycle's frame 0.
     for (int64_t start : {wrap - 500, wrap - 1000, wrap - 17, wrap - 1}) {

@@ -12,8 +12,7 @@
 
 class ScratchDir {
 public:
-    ScratchDir()
-    {
+    ScratchDir() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "morvisk-test-XXXXXX").string();
         std::vector<char> name(pattern.begin(), pattern.end());
@@ -24,8 +23,7 @@ public:
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }
-    ~ScratchDir()
-    {
+    ~ScratchDir() {
         std::error_code ignored;
         std::filesystem::current_path(previous_, ignored);
         std::filesystem::remove_all(path_, ignored);
@@ -40,23 +38,21 @@ private:
     std::filesystem::path previous_;
 };
 
-inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes)
-{
+inline void WriteBytes(const std::filesystem::path& file, const std::vector<uint8_t>& bytes) {
     if (file.has_parent_path())
         std::filesystem::create_directories(file.parent_path());
     std::ofstream out(file, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    out.write(reinterpret_cast<const char*>(bytes.data()),
+              static_cast<std::streamsize>(bytes.size()));
 }
 
-inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file)
-{
+inline std::vector<uint8_t> ReadBytes(const std::filesystem::path& file) {
     std::ifstream in(file, std::ios::binary);
     return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
 }
 
 // The game's text face, copied into ./data/font so that text is drawn.
-inline bool InstallFont()
-{
+inline bool InstallFont() {
     const char* face = "/usr/share/fonts/truetype/dotgothic16/DotGothic16-Regular.ttf";
     std::error_code error;
     std::filesystem::create_directories("data/font", error);

@@ -21,11 +21,7 @@ protected:
 // A closed box: Solid row 4 is the floor, columns 0 and 9 the walls.
 // Characters standing on the floor rest at y = 4 x 32 - 2 = 126.
 const std::vector<std::string> kBox = {
-    "1........1",
-    "1........1",
-    "1........1",
-    "1........1",
-    "1111111111",
+    "1........1", "1........1", "1........1", "1........1", "1111111111",
 };
 constexpr float kFloorY = 126.0f;
 
@@ -39,7 +35,7 @@ TEST_F(CharacterTest, WalkKeysSetSpeedAndPose) {
         {0, 0, 0.0f, kPoseIdle},
         {0, 1, 5.0f, kPoseWalkRight},
         {1, 0, -5.0f, kPoseWalkLeft},
-        {1, 1, -5.0f, kPoseWalkLeft},   // left is tested last
+        {1, 1, -5.0f, kPoseWalkLeft},  // left is tested last
     };
     for (const Case& k : cases) {
         Character c = MakeCharacter(1, 160.0f, kFloorY);
@@ -57,7 +53,7 @@ TEST_F(CharacterTest, JumpFrame) {
     Step(c, 0, 1, 1);
     EXPECT_EQ(c.vy, -4.3f);
     EXPECT_EQ(c.y, kFloorY - 4.3f);
-    EXPECT_EQ(c.pose, kPoseAirborne);   // already on the jump frame
+    EXPECT_EQ(c.pose, kPoseAirborne);  // already on the jump frame
     EXPECT_EQ(c.jumpsLeft, 0);
     EXPECT_EQ(soundRequests.jumpRequest, 1);
 
@@ -123,7 +119,7 @@ TEST_F(CharacterTest, WalkingStopsTwoPixelsFromWalls) {
         Character c = MakeCharacter(1, 150.0f, kFloorY);
         for (int frame = 0; frame < 40; ++frame) {
             Step(c, k.left, k.right);
-            EXPECT_NE(c.vx, 0.0f);   // blocking never touches vx
+            EXPECT_NE(c.vx, 0.0f);  // blocking never touches vx
         }
         EXPECT_EQ(c.x, k.stop);
         EXPECT_EQ(c.jumpsLeft, 1);
@@ -172,12 +168,12 @@ TEST_F(CharacterTest, HeadBumpSpeedDecidesWhichProbeMeetsTheRow) {
     });
     const float stopY = 32 + 2.0f;
     struct Case {
-        float vyBefore;   // the speed before this frame's gravity
+        float vyBefore;  // the speed before this frame's gravity
         float vyAfter;
     } cases[] = {
-        {-3.4f, -3.2f},   // below -3: bottom probe, step cut, vy kept
-        {-3.2f, 3.0f},    // -3.0: top probe, vy reversed
-        {-1.4f, 1.2f},    // -1.2: still the top probe
+        {-3.4f, -3.2f},  // below -3: bottom probe, step cut, vy kept
+        {-3.2f, 3.0f},   // -3.0: top probe, vy reversed
+        {-1.4f, 1.2f},   // -1.2: still the top probe
     };
     for (const Case& k : cases) {
         Character c = MakeCharacter(1, 48.0f, stopY);
@@ -216,7 +212,7 @@ TEST_F(CharacterTest, PoseTrailsTheGroundByOneFrame) {
         "11....",
     });
     Character c = MakeCharacter(1, 60.0f, 30.0f);
-    Step(c, 0, 1);   // walks off the ledge this frame
+    Step(c, 0, 1);  // walks off the ledge this frame
     EXPECT_EQ(c.jumpsLeft, 0);
     EXPECT_EQ(c.pose, kPoseWalkRight);
     Step(c, 0, 1);
@@ -354,15 +350,13 @@ TEST_F(CharacterTest, ProbeWithNoStepInsideASolidCellIsFatal) {
     Character c = MakeCharacter(1, 16.0f, 16.0f);
     float stepX = 0.0f;
     float stepY = 0.0f;
-    EXPECT_THROW(ProbeCorner(c, stepX, stepY, kSideTop, kSideLeft),
-                 FatalErrorThrown);
+    EXPECT_THROW(ProbeCorner(c, stepX, stepY, kSideTop, kSideLeft), FatalErrorThrown);
 }
 
 TEST_F(CharacterTest, NonsenseCoordinatesAreOutsideTheMap) {
     LoadRows({"11", "11"});
     for (float bad : {std::numeric_limits<float>::quiet_NaN(),
-                      std::numeric_limits<float>::infinity(), 1.0e30f,
-                      -1.0e30f}) {
+                      std::numeric_limits<float>::infinity(), 1.0e30f, -1.0e30f}) {
         Character c = MakeCharacter(1, bad, 20.0f);
         Step(c, 0, 1);
         EXPECT_EQ(c.jumpsLeft, 0);

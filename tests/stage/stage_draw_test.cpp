@@ -15,9 +15,9 @@
 
 namespace {
 
-constexpr uint32_t kGreen = 0x00FF00;    // the transparent colour
+constexpr uint32_t kGreen = 0x00FF00;  // the transparent colour
 constexpr uint32_t kBack = 0x102030;
-constexpr uint32_t kBackStripe = kGreen; // drawn: the back is not keyed
+constexpr uint32_t kBackStripe = kGreen;  // drawn: the back is not keyed
 constexpr uint32_t kFlameMark = 0xF0E0D0;
 
 uint32_t TileColour(int value) { return 0x000000C8u | uint32_t(value * 30) << 16; }
@@ -29,8 +29,14 @@ void WriteBmp(const std::string& path, int width, int height, PixelAt pixelAt) {
     const int rowBytes = (width * 3 + 3) & ~3;
     const uint32_t imageBytes = uint32_t(rowBytes * height);
     std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) { out.push_back(uint8_t(v)); out.push_back(uint8_t(v >> 8)); };
-    auto u32 = [&](uint32_t v) { u16(v & 0xFFFF); u16(v >> 16); };
+    auto u16 = [&](uint32_t v) {
+        out.push_back(uint8_t(v));
+        out.push_back(uint8_t(v >> 8));
+    };
+    auto u32 = [&](uint32_t v) {
+        u16(v & 0xFFFF);
+        u16(v >> 16);
+    };
     out.push_back('B');
     out.push_back('M');
     u32(54 + imageBytes);
@@ -70,12 +76,10 @@ protected:
         WriteBmp("pictures/back.bmp", 640, 480,
                  [](int, int y) { return y < 2 ? kBackStripe : kBack; });
         // The flame: transparent but for a mark in the bottom-right corner.
-        WriteBmp("pictures/flame.bmp", 640, 480, [](int x, int y) {
-            return x >= 600 && y >= 470 ? kFlameMark : kGreen;
-        });
-        WriteBmp("pictures/jem.bmp", 8 * 48, 7 * 48, [](int x, int y) {
-            return SheetColour(y / 48 * 8 + x / 48);
-        });
+        WriteBmp("pictures/flame.bmp", 640, 480,
+                 [](int x, int y) { return x >= 600 && y >= 470 ? kFlameMark : kGreen; });
+        WriteBmp("pictures/jem.bmp", 8 * 48, 7 * 48,
+                 [](int x, int y) { return SheetColour(y / 48 * 8 + x / 48); });
         assets.backImage = LoadImageFile("pictures/back.bmp", 0);
         assets.flameImage = LoadImageFile("pictures/flame.bmp", 0);
         for (int value = 1; value <= 7; ++value) {
@@ -84,8 +88,7 @@ protected:
             assets.tileImages[value] = LoadImageFile(path.c_str(), 0);
             ASSERT_NE(assets.tileImages[value], kNoHandle);
         }
-        ASSERT_EQ(LoadImageCells("pictures/jem.bmp", 56, 8, 7, 48, 48,
-                                 assets.characterSheet, 0),
+        ASSERT_EQ(LoadImageCells("pictures/jem.bmp", 56, 8, 7, 48, 48, assets.characterSheet, 0),
                   0);
         // Characters out of sight unless a test places them.
         player1 = MakeCharacter(1, -1000.0f, 0.0f);
@@ -130,13 +133,12 @@ TEST_F(StageDrawTest, CellWindowAtScrollZero) {
 
 TEST_F(StageDrawTest, CellWindowAtScrollFortyAndAHalf) {
     LoadWindowMap();
-    stage.scroll = 40.5f;   // s = 40, top row 1 drawn at y -8
+    stage.scroll = 40.5f;  // s = 40, top row 1 drawn at y -8
     DrawStage();
     struct Case {
         int y;
         int row;
-    } cases[] = {{0, 1}, {23, 1}, {24, 2}, {55, 2}, {56, 3},
-                 {471, 15}, {472, 16}, {478, 16}};
+    } cases[] = {{0, 1}, {23, 1}, {24, 2}, {55, 2}, {56, 3}, {471, 15}, {472, 16}, {478, 16}};
     for (const Case& k : cases) {
         EXPECT_EQ(Pixel(100, k.y), TileColour(k.row % 7 + 1)) << k.y;
     }
@@ -161,7 +163,7 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
     player2.animFrames = 40;
     player2.x = 300.7f;
     player2.y = 250.9f;
-    player2.scroll = 100.6f;   // S = 100: centre at (300, 150)
+    player2.scroll = 100.6f;  // S = 100: centre at (300, 150)
     stage.scroll = 0.0f;
     // Player 1 on the same spot is covered by player 2.
     player1 = player2;
@@ -170,7 +172,7 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
     player1.animFrames = 0;
     DrawStage();
     EXPECT_EQ(Pixel(300, 150), SheetColour(30));
-    EXPECT_EQ(Pixel(300, 150 - 17), SheetColour(30));   // 38.4 pixels tall
+    EXPECT_EQ(Pixel(300, 150 - 17), SheetColour(30));  // 38.4 pixels tall
     EXPECT_EQ(Pixel(300, 150 + 17), SheetColour(30));
     EXPECT_EQ(Pixel(300, 150 - 22), kBack);
     EXPECT_EQ(Pixel(300 + 22, 150), kBack);

@@ -27,15 +27,15 @@ std::vector<TraceRow> ReadTrace(const std::string& path) {
     std::vector<TraceRow> rows;
     std::ifstream in(path);
     std::string line;
-    std::getline(in, line);   // the header
+    std::getline(in, line);  // the header
     while (std::getline(in, line)) {
         std::istringstream fields(line);
         TraceRow r{};
         long frame = 0;
         int goal = 0;
-        fields >> r.pass >> frame >> r.scene >> r.scroll >> r.p1x >> r.p1y >> r.p1vy >>
-            r.p1pose >> r.p1crushed >> goal >> r.p2x >> r.p2y >> r.p2vy >> r.p2pose >>
-            r.p2crushed >> goal >> r.outcome;
+        fields >> r.pass >> frame >> r.scene >> r.scroll >> r.p1x >> r.p1y >> r.p1vy >> r.p1pose >>
+            r.p1crushed >> goal >> r.p2x >> r.p2y >> r.p2vy >> r.p2pose >> r.p2crushed >> goal >>
+            r.outcome;
         rows.push_back(r);
     }
     return rows;
@@ -51,11 +51,11 @@ TEST(StageReplay, FallLandWalkJumpScrollAndCrush) {
     std::vector<std::string> map(20, std::string(20, '.'));
     map[3] = std::string(20, '1');
     WriteMapFile("easy.fmf", MakeFmf(MapFromRows(map)));
-    std::ofstream("replay.txt") << "5 SPACE\n6\n"           // the opening, watched
-                                   "520 A\n521\n"           // level 1
-                                   "560 D\n580\n"           // player 1 walks right
-                                   "590 W\n591\n"           // both jump
-                                   "600 J\n610\n"           // player 2 walks left
+    std::ofstream("replay.txt") << "5 SPACE\n6\n"  // the opening, watched
+                                   "520 A\n521\n"  // level 1
+                                   "560 D\n580\n"  // player 1 walks right
+                                   "590 W\n591\n"  // both jump
+                                   "600 J\n610\n"  // player 2 walks left
                                    "900 quit\n";
     const std::string command = tool + " replay.txt --trace trace.tsv 2>/dev/null";
     ASSERT_EQ(std::system(command.c_str()), 0);
@@ -72,7 +72,7 @@ TEST(StageReplay, FallLandWalkJumpScrollAndCrush) {
     // Falling from y 20: gravity adds 0.2 a frame up to 4.0 on frame 20.
     EXPECT_EQ(stage[0].p1y, 20.2f);
     EXPECT_EQ(stage[19].p1vy, 4.0f);
-    EXPECT_EQ(stage[1].p1pose, 3);   // Airborne from the second frame
+    EXPECT_EQ(stage[1].p1pose, 3);  // Airborne from the second frame
     // Landing on row 3 (y 96): 1 pixel short of it, vy cleared.
     EXPECT_EQ(stage[28].p1y, 94.0f);
     EXPECT_EQ(stage[28].p1vy, 0.0f);

@@ -68,8 +68,7 @@ std::vector<uint8_t> MakeFmf(const FmfSpec& spec) {
         }
     }
     std::vector<uint8_t> out(spec.identifier, spec.identifier + 4);
-    PutU32(out, spec.forceDataSize ? spec.dataSize
-                                   : static_cast<uint32_t>(data.size()));
+    PutU32(out, spec.forceDataSize ? spec.dataSize : static_cast<uint32_t>(data.size()));
     PutU32(out, spec.width);
     PutU32(out, spec.height);
     out.push_back(32);
@@ -87,9 +86,7 @@ FmfSpec MapFromRows(const std::vector<std::string>& rows) {
     for (const std::string& row : rows) {
         EXPECT_EQ(row.size(), spec.width) << "ragged map row: " << row;
         for (char ch : row) {
-            spec.cells.push_back(ch == '.'   ? 0u
-                                 : ch == 'G' ? 6u
-                                             : static_cast<uint32_t>(ch - '0'));
+            spec.cells.push_back(ch == '.' ? 0u : ch == 'G' ? 6u : static_cast<uint32_t>(ch - '0'));
         }
     }
     return spec;

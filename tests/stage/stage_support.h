@@ -20,7 +20,7 @@ struct FmfSpec {
     uint32_t height = 0;
     uint8_t layerCount = 1;
     uint8_t bitsPerCell = 8;
-    std::vector<uint32_t> cells;   // every layer, row by row
+    std::vector<uint32_t> cells;  // every layer, row by row
     // When set, the header says this instead of the size of the cell bytes.
     bool forceDataSize = false;
     uint32_t dataSize = 0;

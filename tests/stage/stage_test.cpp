@@ -18,8 +18,7 @@ protected:
 
     // Writes rows as the level's map file and sets the level up.
     void StartLevel(const std::vector<std::string>& rows, int32_t level = 1) {
-        static const char* const kNames[] = {"easy.fmf", "middle.fmf",
-                                             "hardest.fmf"};
+        static const char* const kNames[] = {"easy.fmf", "middle.fmf", "hardest.fmf"};
         WriteMapFile(kNames[level - 1], MakeFmf(MapFromRows(rows)));
         SetupStage(level);
     }
@@ -45,8 +44,9 @@ TEST_F(StageTest, SetupPlacesCharactersAndLoadsTheLevel) {
     for (int32_t level = 1; level <= 3; ++level) {
         std::vector<std::string> rows = FloorMap(20);
         rows[5][0] = static_cast<char>('0' + level + 1);
-        WriteMapFile(level == 1 ? "easy.fmf" : level == 2 ? "middle.fmf"
-                                                          : "hardest.fmf",
+        WriteMapFile(level == 1   ? "easy.fmf"
+                     : level == 2 ? "middle.fmf"
+                                  : "hardest.fmf",
                      MakeFmf(MapFromRows(rows)));
     }
     stage = {7.0f, 1, 1, 2};
@@ -56,8 +56,8 @@ TEST_F(StageTest, SetupPlacesCharactersAndLoadsTheLevel) {
     EXPECT_EQ(CellAtIndex(0, 5), 3);
     EXPECT_EQ(stage.scroll, 0.0f);
     EXPECT_EQ(stage.stageStopped, 0);
-    EXPECT_EQ(stage.firstCharacterCrushed, 1);   // left as it was
-    EXPECT_EQ(stage.difficulty, 2);              // written by the caller
+    EXPECT_EQ(stage.firstCharacterCrushed, 1);  // left as it was
+    EXPECT_EQ(stage.difficulty, 2);             // written by the caller
     for (const Character* c : {&player1, &player2}) {
         const bool first = c == &player1;
         EXPECT_EQ(c->playerNo, first ? 1 : 2);
@@ -78,23 +78,21 @@ TEST_F(StageTest, SetupPlacesCharactersAndLoadsTheLevel) {
     EXPECT_EQ(CellAtIndex(0, 5), 4);
 }
 
-TEST_F(StageTest, MissingLevelMapIsFatal) {
-    EXPECT_THROW(SetupStage(1), FatalErrorThrown);
-}
+TEST_F(StageTest, MissingLevelMapIsFatal) { EXPECT_THROW(SetupStage(1), FatalErrorThrown); }
 
 TEST_F(StageTest, KeysDriveBothCharacters) {
     StartLevel(FloorMap(20));
     player1.y = player2.y = 62.0f;
     keyHoldCounters[kKeyA] = 3;
     keyHoldCounters[kKeyL] = 1;
-    keyHoldCounters[kKeySpace] = 2;   // held, not pressed: no jump
+    keyHoldCounters[kKeySpace] = 2;  // held, not pressed: no jump
     EXPECT_EQ(UpdateStage(), kOutcomeRunning);
     EXPECT_EQ(player1.vx, -5.0f);
     EXPECT_EQ(player1.pose, kPoseWalkLeft);
     EXPECT_EQ(player2.vx, 5.0f);
     EXPECT_EQ(player2.pose, kPoseWalkRight);
     EXPECT_GE(player1.vy, 0.0f);
-    EXPECT_EQ(player1.scroll, 0.0f);   // the scroll before this frame's step
+    EXPECT_EQ(player1.scroll, 0.0f);  // the scroll before this frame's step
     EXPECT_EQ(stage.scroll, 0.5f);
 
     keyHoldCounters[kKeyA] = keyHoldCounters[kKeyL] = 0;
@@ -111,7 +109,7 @@ TEST_F(StageTest, JumpKeysArePressesOnly) {
         int32_t counter;
         bool jumps;
     } cases[] = {
-        {kKeySpace, 1, true}, {kKeyW, 1, true},  {kKeyI, 1, true},
+        {kKeySpace, 1, true},  {kKeyW, 1, true},  {kKeyI, 1, true},
         {kKeySpace, 2, false}, {kKeyW, 9, false}, {kKeyA, 1, false},
     };
     for (const Case& k : cases) {
@@ -129,14 +127,12 @@ TEST_F(StageTest, JumpKeysArePressesOnly) {
 TEST_F(StageTest, ViewEdgesAreSafeAndBeyondThemCrushes) {
     struct Case {
         float y;
-        float vy;   // before gravity
+        float vy;  // before gravity
         bool crushed;
     } cases[] = {
-        {100.0f, -0.2f, false},   // exactly on the top edge
-        {99.5f, -0.2f, true},
-        {580.0f, -0.2f, false},   // exactly 480 below it
-        {580.5f, -0.2f, true},
-        {99.0f, 0.8f, false},     // tested after its move to 100
+        {100.0f, -0.2f, false},                          // exactly on the top edge
+        {99.5f, -0.2f, true},   {580.0f, -0.2f, false},  // exactly 480 below it
+        {580.5f, -0.2f, true},  {99.0f, 0.8f, false},    // tested after its move to 100
     };
     for (int player = 1; player <= 2; ++player) {
         for (const Case& k : cases) {
@@ -187,9 +183,7 @@ TEST_F(StageTest, ScrollSinksHalfAPixelUpToTheLimit) {
         size_t height;
         float limit;
     } cases[] = {
-        {16, 32.0f},
-        {15, 0.0f},
-        {10, -160.0f},   // shorter than the view: negative from frame 1
+        {16, 32.0f}, {15, 0.0f}, {10, -160.0f},  // shorter than the view: negative from frame 1
     };
     for (const Case& k : cases) {
         ResetStageWorld();
@@ -210,7 +204,7 @@ TEST_F(StageTest, ScrollLimitOfForgedHeightsWrapsLikeInt32) {
         float limit;
     } cases[] = {
         {0, -480.0f},
-        {15u + (1u << 26), -2147483648.0f},   // (2^26) x 32 wraps to -2^31
+        {15u + (1u << 26), -2147483648.0f},  // (2^26) x 32 wraps to -2^31
         {0xFFFFFFFFu, -512.0f},
     };
     for (const Case& k : cases) {
@@ -223,7 +217,7 @@ TEST_F(StageTest, ScrollLimitOfForgedHeightsWrapsLikeInt32) {
         SetupStage(1);
         UpdateStage();
         EXPECT_EQ(stage.scroll, k.limit) << k.height;
-        UpdateStage();   // and the drawing copes with it
+        UpdateStage();  // and the drawing copes with it
         EXPECT_EQ(stage.scroll, k.limit) << k.height;
     }
 }
@@ -239,7 +233,7 @@ TEST_F(StageTest, CrushStopsTheStageAndItEndsLost) {
         ASSERT_EQ(UpdateStage(), kOutcomeRunning);
     }
     EXPECT_EQ(player2.atGoal, 1);
-    EXPECT_EQ(player1.jumpsLeft, 1);   // landed on the floor
+    EXPECT_EQ(player1.jumpsLeft, 1);  // landed on the floor
 
     keyHoldCounters[kKeyD] = 1;
     int frames = 0;

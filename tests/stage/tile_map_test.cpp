@@ -53,24 +53,19 @@ TEST_F(TileMapTest, PointsTruncateTowardZeroIntoCells) {
         float x, y;
         int32_t expected;
     } cases[] = {
-        {-10.0f, 5.0f, 1},       // -10 truncates to column 0
-        {-31.9f, -31.9f, 1},     // still column 0, row 0
-        {-32.0f, 5.0f, -1},      // column -1
-        {5.0f, -32.0f, -1},      // row -1
-        {95.5f, 0.0f, 3},        // width x 32 - 0.5: last cell of row 0
-        {96.0f, 0.0f, -1},       // width x 32: outside
-        {0.0f, 32.0f, 11},
-        {95.9f, 63.9f, 13},      // last cell of the map
-        {0.0f, 64.0f, -1},       // height x 32
-        {nan, 0.0f, -1},
-        {0.0f, nan, -1},
-        {inf, 0.0f, -1},
-        {-inf, 0.0f, -1},
-        {0.0f, -inf, -1},
-        {3.0e9f, 0.0f, -1},
-        {-3.0e9f, 0.0f, -1},
-        {-2147483648.0f, 0.0f, -1},   // the smallest int32 itself
-        {0.0f, 2147483520.0f, -1},    // the largest float below 2^31
+        {-10.0f, 5.0f, 1},                              // -10 truncates to column 0
+        {-31.9f, -31.9f, 1},                            // still column 0, row 0
+        {-32.0f, 5.0f, -1},                             // column -1
+        {5.0f, -32.0f, -1},                             // row -1
+        {95.5f, 0.0f, 3},                               // width x 32 - 0.5: last cell of row 0
+        {96.0f, 0.0f, -1},                              // width x 32: outside
+        {0.0f, 32.0f, 11},         {95.9f, 63.9f, 13},  // last cell of the map
+        {0.0f, 64.0f, -1},                              // height x 32
+        {nan, 0.0f, -1},           {0.0f, nan, -1},
+        {inf, 0.0f, -1},           {-inf, 0.0f, -1},
+        {0.0f, -inf, -1},          {3.0e9f, 0.0f, -1},
+        {-3.0e9f, 0.0f, -1},       {-2147483648.0f, 0.0f, -1},  // the smallest int32 itself
+        {0.0f, 2147483520.0f, -1},                              // the largest float below 2^31
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CellAt(c.x, c.y), c.expected) << c.x << ", " << c.y;
@@ -95,7 +90,7 @@ TEST_F(TileMapTest, HeaderIsKeptAsRead) {
     FmfSpec spec = NumberedMap(16);
     spec.layerCount = 3;
     std::vector<uint8_t> bytes = MakeFmf(spec);
-    bytes[16] = 16;   // chip sizes are kept but play no part
+    bytes[16] = 16;  // chip sizes are kept but play no part
     bytes[17] = 24;
     ASSERT_EQ(LoadBytes(bytes), 1);
     EXPECT_EQ(std::memcmp(tileMap.identifier, "FMF_", 4), 0);
@@ -203,7 +198,7 @@ TEST_F(TileMapTest, HugeDimensionsNeverWrapOntoOtherCells) {
     EXPECT_EQ(CellAtIndex(1, 0), 8);
     EXPECT_EQ(CellAtIndex(1, 0x10000), 0);
     EXPECT_EQ(CellAtIndex(0x7FFFFFFF, 0), -1);
-    EXPECT_EQ(CellAt(2097120.0f, 2097120.0f), 0);   // cell (65535, 65535)
+    EXPECT_EQ(CellAt(2097120.0f, 2097120.0f), 0);  // cell (65535, 65535)
     spec.width = 0xFFFFFFFFu;
     spec.height = 0xFFFFFFFFu;
     spec.bitsPerCell = 16;
@@ -244,7 +239,7 @@ TEST_F(TileMapTest, SeedFilesReadTheSameFromFileAndMemory) {
         int loaded;
         int32_t cell00;
     } cases[] = {
-        {"small8.fmf", 1, 0},     {"small16.fmf", 1, 1},  {"twolayers.fmf", 1, 1},
+        {"small8.fmf", 1, 0},     {"small16.fmf", 1, 1},   {"twolayers.fmf", 1, 1},
         {"nolayers.fmf", 1, -1},  {"shortdata.fmf", 1, 1}, {"hugedims.fmf", 1, 5},
         {"truncated.fmf", 0, -1},
     };
@@ -274,7 +269,7 @@ TEST_F(TileMapTest, UnreadableLevelMapIsFatal) {
     std::memcpy(bad.identifier, "XMF_", 4);
     WriteMapFile("hardest.fmf", MakeFmf(bad));
     EXPECT_THROW(LoadLevelMap("hardest.fmf"), FatalErrorThrown);
-    EXPECT_THROW(LoadLevelMap("easy.fmf"), FatalErrorThrown);   // missing
+    EXPECT_THROW(LoadLevelMap("easy.fmf"), FatalErrorThrown);  // missing
 }
 
 TEST_F(TileMapTest, ResetForgetsTheMap) {

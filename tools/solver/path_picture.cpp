@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr int kScale = 2;                       // map pixels per picture pixel
+constexpr int kScale = 2;  // map pixels per picture pixel
 constexpr int kCellPixels = kCellSize / kScale;
 
 struct Rgb {
@@ -38,10 +38,14 @@ struct Canvas {
 };
 
 Rgb CellColour(int32_t v) {
-    if (v == kTileEmpty) return kEmpty;
-    if (v == kTileSolid) return kSolid;
-    if (v >= kTileDeadlyFirst && v <= kTileDeadlyLast) return kDeadly[v - kTileDeadlyFirst];
-    if (v == kTileGoal) return kGoal;
+    if (v == kTileEmpty)
+        return kEmpty;
+    if (v == kTileSolid)
+        return kSolid;
+    if (v >= kTileDeadlyFirst && v <= kTileDeadlyLast)
+        return kDeadly[v - kTileDeadlyFirst];
+    if (v == kTileGoal)
+        return kGoal;
     return kOther;
 }
 
@@ -53,7 +57,8 @@ void DrawCells(Canvas& canvas) {
                 for (int x = 0; x < kCellPixels; ++x) {
                     Rgb c = CellColour(v);
                     // A faint grid on empty cells makes rows easy to count.
-                    if (v == kTileEmpty && (x == 0 || y == 0)) c = kGrid;
+                    if (v == kTileEmpty && (x == 0 || y == 0))
+                        c = kGrid;
                     canvas.Put(column * kCellPixels + x, row * kCellPixels + y, c);
                 }
             }
@@ -63,14 +68,16 @@ void DrawCells(Canvas& canvas) {
 
 void DrawPath(Canvas& canvas, const std::vector<PathPoint>& points, Rgb colour) {
     for (const PathPoint& p : points) {
-        if (!(p.x > -1e6f && p.x < 1e6f && p.y > -1e6f && p.y < 1e6f)) continue;
+        if (!(p.x > -1e6f && p.x < 1e6f && p.y > -1e6f && p.y < 1e6f))
+            continue;
         const int x = static_cast<int>(p.x) / kScale;
         const int y = static_cast<int>(p.y) / kScale;
         canvas.Put(x, y, colour);
         if (p.jumped) {
             for (int dy = -2; dy <= 2; ++dy)
                 for (int dx = -2; dx <= 2; ++dx)
-                    if (dx == -2 || dx == 2 || dy == -2 || dy == 2) canvas.Put(x + dx, y + dy, kTakeOff);
+                    if (dx == -2 || dx == 2 || dy == -2 || dy == 2)
+                        canvas.Put(x + dx, y + dy, kTakeOff);
         }
     }
 }
@@ -83,7 +90,8 @@ struct PngWriter {
 
 struct FileCloser {
     void operator()(std::FILE* f) const {
-        if (f) std::fclose(f);
+        if (f)
+            std::fclose(f);
     }
 };
 
@@ -128,8 +136,8 @@ bool WritePathPicture(const std::string& path, const PathMarks& marks, std::stri
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     png_write_info(writer.png, writer.info);
     for (int y = 0; y < canvas.height; ++y) {
-        png_write_row(writer.png,
-                      reinterpret_cast<png_const_bytep>(&canvas.pixels[static_cast<size_t>(y) * canvas.width]));
+        png_write_row(writer.png, reinterpret_cast<png_const_bytep>(
+                                      &canvas.pixels[static_cast<size_t>(y) * canvas.width]));
     }
     png_write_end(writer.png, nullptr);
     return true;

@@ -5,8 +5,8 @@
 #include <vector>
 
 struct PathPoint {
-    float x, y;        // map pixels
-    bool jumped;       // the character took off in this frame
+    float x, y;   // map pixels
+    bool jumped;  // the character took off in this frame
 };
 
 struct PathMarks {

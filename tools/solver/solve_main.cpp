@@ -54,7 +54,8 @@ void Usage() {
 bool ParseInt(const char* text, int lo, int hi, int& value) {
     char* end = nullptr;
     const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi) return false;
+    if (end == text || *end != '\0' || v < lo || v > hi)
+        return false;
     value = static_cast<int>(v);
     return true;
 }
@@ -128,8 +129,10 @@ bool SetUpFromMap(const Options& o, std::string& error) {
     const fs::path here = fs::current_path();
     std::error_code ec;
     fs::create_directories(temp / "data" / "fmf", ec);
-    if (!ec) fs::copy_file(map, temp / "data" / "fmf" / kLevelFiles[o.level - 1], ec);
-    if (!ec) fs::current_path(temp, ec);
+    if (!ec)
+        fs::copy_file(map, temp / "data" / "fmf" / kLevelFiles[o.level - 1], ec);
+    if (!ec)
+        fs::current_path(temp, ec);
     if (ec) {
         error = "cannot prepare " + temp.string() + ": " + ec.message();
         fs::remove_all(temp, ec);
@@ -145,10 +148,10 @@ bool SetUpFromMap(const Options& o, std::string& error) {
 struct Measures {
     int frames = 0;
     int jumps = 0;
-    float nearestTop = 1e9f;      // smallest y - scroll seen (the ceiling's reach)
+    float nearestTop = 1e9f;  // smallest y - scroll seen (the ceiling's reach)
     int nearestTopFrame = 0;
     int nearestTopPlayer = 0;
-    float nearestBottom = 1e9f;   // smallest 480 - (y - scroll)
+    float nearestBottom = 1e9f;  // smallest 480 - (y - scroll)
     int nearestBottomFrame = 0;
     int nearestBottomPlayer = 0;
     int goalFrames[2] = {-1, -1};
@@ -168,12 +171,15 @@ Measures Replay(const StageSnapshot& start, const std::vector<uint8_t>& inputs, 
         for (int p = 0; p < 2; ++p) {
             const Character& c = *players[p];
             const bool tookOff = jumped && c.vy < -4.0f;
-            if (tookOff) ++m.jumps;
+            if (tookOff)
+                ++m.jumps;
             (p == 0 ? marks.player1 : marks.player2).push_back({c.x, c.y, tookOff});
-            if (c.atGoal && m.goalFrames[p] < 0) m.goalFrames[p] = static_cast<int>(i) + 1;
+            if (c.atGoal && m.goalFrames[p] < 0)
+                m.goalFrames[p] = static_cast<int>(i) + 1;
             // Waiting at the goal is no risk worth counting, and the first
             // second is the fall from the start, the same in every level.
-            if (c.atGoal || i < kSettlingFrames) continue;
+            if (c.atGoal || i < kSettlingFrames)
+                continue;
             const float top = c.y - scrollBefore;
             const float bottom = kViewHeight - top;
             if (top < m.nearestTop) {
@@ -187,7 +193,8 @@ Measures Replay(const StageSnapshot& start, const std::vector<uint8_t>& inputs, 
                 m.nearestBottomPlayer = p + 1;
             }
         }
-        if (outcome == kOutcomeCleared) m.cleared = true;
+        if (outcome == kOutcomeCleared)
+            m.cleared = true;
     }
     m.frames = static_cast<int>(inputs.size());
     return m;
@@ -199,8 +206,10 @@ int FirstFrameGoalInView() {
     int highest = -1;
     for (int row = static_cast<int>(tileMap.height) - 1; row >= 0; --row)
         for (int column = 0; column < static_cast<int>(tileMap.width); ++column)
-            if (CellAtIndex(column, row) == kTileGoal) highest = row;
-    if (highest < 0) return -1;
+            if (CellAtIndex(column, row) == kTileGoal)
+                highest = row;
+    if (highest < 0)
+        return -1;
     const float centre = static_cast<float>(highest * 32 - 2) - kViewHeight;
     return centre <= 0.0f ? 0 : static_cast<int>(centre * 2.0f);
 }
@@ -221,38 +230,44 @@ int main(int argc, char** argv) {
     const StageSnapshot start = CaptureStage();
     // With no --out the replay goes to stdout, so the report goes aside.
     std::FILE* report = o.outPath.empty() ? stderr : stdout;
-    std::fprintf(report, "morvisk-solve: %s, %u x %u cells, level %d\n", o.mapPath.c_str(), tileMap.width,
-                tileMap.height, o.level);
+    std::fprintf(report, "morvisk-solve: %s, %u x %u cells, level %d\n", o.mapPath.c_str(),
+                 tileMap.width, tileMap.height, o.level);
     const SearchResult found = Search(o.search);
     std::fprintf(report,
                  "searched %.1f s (%.1f s of processor time): %lld choices of %d frames, "
                  "%lld stage frames played, beam %d\n",
-                found.seconds, found.cpuSeconds, static_cast<long long>(found.choices), o.search.framesPerChoice,
-                static_cast<long long>(found.framesPlayed), o.search.beamWidth);
+                 found.seconds, found.cpuSeconds, static_cast<long long>(found.choices),
+                 o.search.framesPerChoice, static_cast<long long>(found.framesPlayed),
+                 o.search.beamWidth);
     if (!found.cleared) {
         std::fprintf(report, "no way found%s; the search reached stage frame %d\n",
-                    found.timedOut ? " in the time allowed" : "", found.lastFrameReached);
+                     found.timedOut ? " in the time allowed" : "", found.lastFrameReached);
         return 1;
     }
 
     PathMarks marks;
     const Measures m = Replay(start, found.inputs, marks);
     if (!m.cleared) {
-        std::fprintf(stderr, "morvisk-solve: the found keys do not clear the stage when replayed\n");
+        std::fprintf(stderr,
+                     "morvisk-solve: the found keys do not clear the stage when replayed\n");
         return 1;
     }
     const int goalInView = FirstFrameGoalInView();
-    std::fprintf(report, "cleared in %d frames (%.1f s at 60 frames a second); a goal can be "
-                "touched in view from frame %d on\n",
-                m.frames, m.frames / 60.0, goalInView);
-    std::fprintf(report, "goals reached: player 1 at frame %d, player 2 at frame %d; %d take-offs\n",
-                m.goalFrames[0], m.goalFrames[1], m.jumps);
-    std::fprintf(report, "tightest slack on this way: %.1f px below the top of the view (player %d, frame %d), "
-                "%.1f px above its bottom (player %d, frame %d)\n",
-                m.nearestTop, m.nearestTopPlayer, m.nearestTopFrame, m.nearestBottom,
-                m.nearestBottomPlayer, m.nearestBottomFrame);
+    std::fprintf(report,
+                 "cleared in %d frames (%.1f s at 60 frames a second); a goal can be "
+                 "touched in view from frame %d on\n",
+                 m.frames, m.frames / 60.0, goalInView);
+    std::fprintf(report,
+                 "goals reached: player 1 at frame %d, player 2 at frame %d; %d take-offs\n",
+                 m.goalFrames[0], m.goalFrames[1], m.jumps);
+    std::fprintf(
+        report,
+        "tightest slack on this way: %.1f px below the top of the view (player %d, frame %d), "
+        "%.1f px above its bottom (player %d, frame %d)\n",
+        m.nearestTop, m.nearestTopPlayer, m.nearestTopFrame, m.nearestBottom, m.nearestBottomPlayer,
+        m.nearestBottomFrame);
     std::fprintf(report, "narrowest point of the search: %d distinct states alive after frame %d\n",
-                found.narrowestStates, found.narrowestFrame);
+                 found.narrowestStates, found.narrowestFrame);
 
     const std::vector<std::string> header = {
         "morvisk-solve: " + fs::path(o.mapPath).filename().string() + ", level " +

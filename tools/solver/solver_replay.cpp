@@ -25,11 +25,16 @@ std::string KeysOf(uint8_t input) {
         keys += ' ';
         keys += name;
     };
-    if (input & kInputP1Left) add("A");
-    if (input & kInputP1Right) add("D");
-    if (input & kInputP2Left) add("J");
-    if (input & kInputP2Right) add("L");
-    if (input & kInputJump) add("SPACE");
+    if (input & kInputP1Left)
+        add("A");
+    if (input & kInputP1Right)
+        add("D");
+    if (input & kInputP2Left)
+        add("J");
+    if (input & kInputP2Right)
+        add("L");
+    if (input & kInputJump)
+        add("SPACE");
     return keys;
 }
 
@@ -51,10 +56,11 @@ std::string BuildReplay(int level, const std::vector<uint8_t>& stageInputs,
                         const std::vector<std::string>& header) {
     const ReplayTimeline t = PlanReplay(static_cast<int64_t>(stageInputs.size()));
     std::ostringstream out;
-    for (const std::string& line : header) out << "# " << line << "\n";
+    for (const std::string& line : header)
+        out << "# " << line << "\n";
     out << "# from a fresh start with no save file and nothing left loading at pass 0\n";
-    out << "# title: SPACE; the opening plays to its end; level select: "
-        << kLevelKeys[level - 1] << "\n";
+    out << "# title: SPACE; the opening plays to its end; level select: " << kLevelKeys[level - 1]
+        << "\n";
     out << t.titlePass << " SPACE\n";
     out << t.titlePass + 1 << "\n";
     out << t.levelKeyPass << " " << kLevelKeys[level - 1] << "\n";

@@ -31,8 +31,8 @@
 namespace {
 
 constexpr int kStageKeys[5] = {kKeyA, kKeyD, kKeyJ, kKeyL, kKeySpace};
-constexpr uint8_t kStageKeyBits[5] = {kInputP1Left, kInputP1Right, kInputP2Left,
-                                      kInputP2Right, kInputJump};
+constexpr uint8_t kStageKeyBits[5] = {kInputP1Left, kInputP1Right, kInputP2Left, kInputP2Right,
+                                      kInputJump};
 constexpr int kViewRows = 15;
 constexpr int kFramesPerScrollPixel = 2;
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
@@ -48,10 +48,11 @@ constexpr double kUnreachableCost = 1e7;
 struct DistanceMap {
     int width = 0;
     int height = 0;
-    std::vector<int> cells;   // kUnreachable where no way is known
+    std::vector<int> cells;  // kUnreachable where no way is known
 
     int At(int column, int row) const {
-        if (column < 0 || row < 0 || column >= width || row >= height) return kUnreachable;
+        if (column < 0 || row < 0 || column >= width || row >= height)
+            return kUnreachable;
         return cells[static_cast<size_t>(row) * width + column];
     }
 };
@@ -71,11 +72,13 @@ struct CellGrid {
         height = static_cast<int>(tileMap.height);
         cells.assign(static_cast<size_t>(width) * height, -1);
         for (int r = 0; r < height; ++r)
-            for (int c = 0; c < width; ++c) cells[static_cast<size_t>(r) * width + c] = CellAtIndex(c, r);
+            for (int c = 0; c < width; ++c)
+                cells[static_cast<size_t>(r) * width + c] = CellAtIndex(c, r);
     }
 
     int32_t At(float x, float y) const {
-        if (!(x > -1e9f && x < 1e9f && y > -1e9f && y < 1e9f)) return -1;
+        if (!(x > -1e9f && x < 1e9f && y > -1e9f && y < 1e9f))
+            return -1;
         const int column = static_cast<int>(x) / kCellSize;
         const int row = static_cast<int>(y) / kCellSize;
         if (static_cast<unsigned>(column) >= static_cast<unsigned>(width) ||
@@ -100,12 +103,14 @@ DistanceMap BuildDistanceMap() {
     // Reversed edges: for every move u -> v with its cost, v lists (u, cost).
     std::vector<std::vector<std::pair<int, int>>> comesFrom(static_cast<size_t>(count));
     auto addMove = [&](int c, int r, int toC, int toR, int cost) {
-        if (!open(toC, toR)) return;
+        if (!open(toC, toR))
+            return;
         comesFrom[static_cast<size_t>(toR * map.width + toC)].push_back({r * map.width + c, cost});
     };
     for (int r = 0; r < map.height; ++r) {
         for (int c = 0; c < map.width; ++c) {
-            if (!open(c, r)) continue;
+            if (!open(c, r))
+                continue;
             addMove(c, r, c - 1, r, 1);
             addMove(c, r, c + 1, r, 1);
             addMove(c, r, c, r + 1, 1);
@@ -116,7 +121,7 @@ DistanceMap BuildDistanceMap() {
             }
         }
     }
-    using Entry = std::pair<int, int>;   // distance, cell
+    using Entry = std::pair<int, int>;  // distance, cell
     std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
     for (int i = 0; i < count; ++i) {
         if (CellAtIndex(i % map.width, i / map.width) == kTileGoal) {
@@ -127,7 +132,8 @@ DistanceMap BuildDistanceMap() {
     while (!queue.empty()) {
         auto [d, cell] = queue.top();
         queue.pop();
-        if (d != map.cells[static_cast<size_t>(cell)]) continue;
+        if (d != map.cells[static_cast<size_t>(cell)])
+            continue;
         for (auto [from, cost] : comesFrom[static_cast<size_t>(cell)]) {
             if (d + cost < map.cells[static_cast<size_t>(from)]) {
                 map.cells[static_cast<size_t>(from)] = d + cost;
@@ -139,9 +145,10 @@ DistanceMap BuildDistanceMap() {
 }
 
 int CellIndexOf(float pixel) {
-    if (!(pixel > -1e6f && pixel < 1e6f)) return -1;
+    if (!(pixel > -1e6f && pixel < 1e6f))
+        return -1;
     const int whole = static_cast<int>(pixel);
-    return whole / kCellSize;   // truncated toward zero, as the game finds cells
+    return whole / kCellSize;  // truncated toward zero, as the game finds cells
 }
 
 // Where an airborne character would come to rest if it kept steering one
@@ -169,13 +176,15 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
         if (steer != 0.0f && !IsSolid(grid.At(edge, y - hh)) && !IsSolid(grid.At(edge, y + hh)))
             x += steer;
         // The game measures the depth against the scroll of the frame before.
-        if (y - s > kViewDepth - kDepthMargin) return true;
+        if (y - s > kViewDepth - kDepthMargin)
+            return true;
         s = std::min(s + 0.5f, scrollLimit);
         for (float px : {x - hw, x + hw}) {
             for (float py : {y + hh + 1.0f, y}) {
                 // A goal does not end the fall: a character that drops
                 // through one out of the view is crushed all the same.
-                if (IsDeadly(grid.At(px, py))) return true;
+                if (IsDeadly(grid.At(px, py)))
+                    return true;
             }
         }
         if (vy > 0.0f &&
@@ -186,9 +195,11 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
 }
 
 bool FallEndsBadly(const Character& c, float scroll, float scrollLimit) {
-    if (c.jumpsLeft > 0 && c.vy >= 0.0f) return false;   // standing
+    if (c.jumpsLeft > 0 && c.vy >= 0.0f)
+        return false;  // standing
     for (float steer : {0.0f, -5.0f, 5.0f})
-        if (!SteeredFallEndsBadly(c, steer, scroll, scrollLimit)) return false;
+        if (!SteeredFallEndsBadly(c, steer, scroll, scrollLimit))
+            return false;
     return true;
 }
 
@@ -197,7 +208,8 @@ constexpr double kBadFallCost = 1e6;
 double CharacterCost(const Character& c, const DistanceMap& map, float scroll, float scrollLimit) {
     const int d = c.atGoal ? 0 : map.At(CellIndexOf(c.x), CellIndexOf(c.y));
     double cost = d >= kUnreachable ? kUnreachableCost : d * static_cast<double>(kCellSize);
-    if (FallEndsBadly(c, scroll, scrollLimit)) cost += kBadFallCost;
+    if (FallEndsBadly(c, scroll, scrollLimit))
+        cost += kBadFallCost;
     return cost;
 }
 
@@ -205,15 +217,16 @@ double CharacterCost(const Character& c, const DistanceMap& map, float scroll, f
 
 uint64_t CharacterBucket(const Character& c) {
     auto clampTo = [](float v, int lo, int hi) {
-        if (!(v == v)) return lo;
+        if (!(v == v))
+            return lo;
         return std::clamp(static_cast<int>(std::floor(v)), lo, hi);
     };
-    const uint64_t x = static_cast<uint64_t>(clampTo(c.x / 8.0f, -8, 119) + 8);       // 7 bits
-    const uint64_t y = static_cast<uint64_t>(clampTo(c.y / 8.0f, -64, 16319) + 64);   // 14 bits
-    const uint64_t vy = static_cast<uint64_t>(clampTo(c.vy + 8.0f, 0, 15));            // 4 bits
+    const uint64_t x = static_cast<uint64_t>(clampTo(c.x / 8.0f, -8, 119) + 8);      // 7 bits
+    const uint64_t y = static_cast<uint64_t>(clampTo(c.y / 8.0f, -64, 16319) + 64);  // 14 bits
+    const uint64_t vy = static_cast<uint64_t>(clampTo(c.vy + 8.0f, 0, 15));          // 4 bits
     const uint64_t ground = c.jumpsLeft > 0 ? 1 : 0;
     const uint64_t goal = c.atGoal ? 1 : 0;
-    return x | (y << 7) | (vy << 21) | (ground << 25) | (goal << 26);   // 27 bits
+    return x | (y << 7) | (vy << 21) | (ground << 25) | (goal << 26);  // 27 bits
 }
 
 struct Node {
@@ -226,7 +239,7 @@ struct Node {
 // The choice that led to a node, and its parent; the root has parent -1.
 struct ArenaEntry {
     int32_t parent;
-    uint8_t choice;   // walk bits of the choice, plus kInputJump
+    uint8_t choice;  // walk bits of the choice, plus kInputJump
 };
 
 uint8_t FrameInput(uint8_t choice, int frameInChoice) {
@@ -239,7 +252,8 @@ std::vector<uint8_t> Choices() {
     std::vector<uint8_t> choices;
     for (uint8_t jump : {uint8_t(0), uint8_t(kInputJump)})
         for (uint8_t a : p1)
-            for (uint8_t b : p2) choices.push_back(static_cast<uint8_t>(a | b | jump));
+            for (uint8_t b : p2)
+                choices.push_back(static_cast<uint8_t>(a | b | jump));
     return choices;
 }
 
@@ -252,7 +266,8 @@ StageSnapshot CaptureStage() {
     s.player1 = player1;
     s.player2 = player2;
     s.stage = stage;
-    for (int k = 0; k < 5; ++k) s.keyCounters[k] = keyHoldCounters[kStageKeys[k]];
+    for (int k = 0; k < 5; ++k)
+        s.keyCounters[k] = keyHoldCounters[kStageKeys[k]];
     return s;
 }
 
@@ -260,7 +275,8 @@ void RestoreStage(const StageSnapshot& s) {
     player1 = s.player1;
     player2 = s.player2;
     stage = s.stage;
-    for (int k = 0; k < 5; ++k) keyHoldCounters[kStageKeys[k]] = s.keyCounters[k];
+    for (int k = 0; k < 5; ++k)
+        keyHoldCounters[kStageKeys[k]] = s.keyCounters[k];
 }
 
 namespace {
@@ -279,7 +295,7 @@ void CountStageKeys(uint8_t input) {
 bool SearchStageFrame(uint8_t input) {
     CountStageKeys(input);
     const int32_t outcome = UpdateStage();
-    soundRequests = SoundRequests{};   // no one plays them here
+    soundRequests = SoundRequests{};  // no one plays them here
     return outcome == kOutcomeCleared;
 }
 
@@ -288,7 +304,7 @@ bool SearchStageFrame(uint8_t input) {
 int32_t PlayStageFrame(uint8_t input) {
     CountStageKeys(input);
     const int32_t outcome = UpdateStage();
-    soundRequests = SoundRequests{};   // no one plays them here
+    soundRequests = SoundRequests{};  // no one plays them here
     return outcome;
 }
 
@@ -303,7 +319,7 @@ SearchResult Search(const SearchSettings& settings) {
     grid.Load();
     const DistanceMap distances = BuildDistanceMap();
     const std::vector<uint8_t> choices = Choices();
-    const int framesPerChoice = std::max(2, settings.framesPerChoice);   // SPACE must come up
+    const int framesPerChoice = std::max(2, settings.framesPerChoice);  // SPACE must come up
     const int scrollRows = std::max(0, static_cast<int>(tileMap.height) - kViewRows);
     const float scrollLimit = static_cast<float>(static_cast<int32_t>(tileMap.height) - kViewRows) *
                               static_cast<float>(kCellSize);
@@ -316,7 +332,7 @@ SearchResult Search(const SearchSettings& settings) {
     std::vector<Node> children;
     result.narrowestStates = std::numeric_limits<int>::max();
 
-    int64_t frame = 0;   // stage frames played before the current choice
+    int64_t frame = 0;  // stage frames played before the current choice
     while (!beam.empty() && frame < frameLimit) {
         const double cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
         if (cpuSeconds > settings.secondsAllowed) {
@@ -331,7 +347,8 @@ SearchResult Search(const SearchSettings& settings) {
             const bool canJump =
                 node.snapshot.player1.jumpsLeft > 0 || node.snapshot.player2.jumpsLeft > 0;
             for (uint8_t choice : choices) {
-                if ((choice & kInputJump) && !canJump) continue;
+                if ((choice & kInputJump) && !canJump)
+                    continue;
                 RestoreStage(node.snapshot);
                 bool alive = true;
                 for (int f = 0; f < framesPerChoice; ++f) {
@@ -351,10 +368,11 @@ SearchResult Search(const SearchSettings& settings) {
                         break;
                     }
                 }
-                if (!alive) continue;
+                if (!alive)
+                    continue;
                 Node child;
                 child.snapshot = CaptureStage();
-                child.arenaIndex = node.arenaIndex;   // the parent, until kept
+                child.arenaIndex = node.arenaIndex;  // the parent, until kept
                 child.cost = CharacterCost(player1, distances, stage.scroll, scrollLimit) +
                              CharacterCost(player2, distances, stage.scroll, scrollLimit);
                 child.bucket = CharacterBucket(player1) | (CharacterBucket(player2) << 27);
@@ -373,7 +391,8 @@ SearchResult Search(const SearchSettings& settings) {
             std::reverse(path.begin(), path.end());
             for (size_t i = 0; i < path.size(); ++i) {
                 const int frames = i + 1 < path.size() ? framesPerChoice : bestClearFrames;
-                for (int f = 0; f < frames; ++f) result.inputs.push_back(FrameInput(path[i], f));
+                for (int f = 0; f < frames; ++f)
+                    result.inputs.push_back(FrameInput(path[i], f));
             }
             result.cleared = true;
             result.lastFrameReached = static_cast<int>(result.inputs.size());
@@ -385,13 +404,16 @@ SearchResult Search(const SearchSettings& settings) {
         const uint64_t stateBits = (uint64_t(1) << 54) - 1;
         std::sort(children.begin(), children.end(), [&](const Node& a, const Node& b) {
             const uint64_t ka = a.bucket & stateBits, kb = b.bucket & stateBits;
-            if (ka != kb) return ka < kb;
-            if (a.cost != b.cost) return a.cost < b.cost;
+            if (ka != kb)
+                return ka < kb;
+            if (a.cost != b.cost)
+                return a.cost < b.cost;
             return a.bucket < b.bucket;
         });
         size_t kept = 0;
         for (size_t i = 0; i < children.size(); ++i) {
-            if (kept > 0 && (children[kept - 1].bucket & stateBits) == (children[i].bucket & stateBits))
+            if (kept > 0 &&
+                (children[kept - 1].bucket & stateBits) == (children[i].bucket & stateBits))
                 continue;
             children[kept++] = children[i];
         }
@@ -406,9 +428,11 @@ SearchResult Search(const SearchSettings& settings) {
         }
         const size_t width = static_cast<size_t>(std::max(1, settings.beamWidth));
         if (children.size() > width) {
-            std::partial_sort(children.begin(), children.begin() + static_cast<std::ptrdiff_t>(width),
-                              children.end(), [](const Node& a, const Node& b) {
-                                  if (a.cost != b.cost) return a.cost < b.cost;
+            std::partial_sort(children.begin(),
+                              children.begin() + static_cast<std::ptrdiff_t>(width), children.end(),
+                              [](const Node& a, const Node& b) {
+                                  if (a.cost != b.cost)
+                                      return a.cost < b.cost;
                                   return a.bucket < b.bucket;
                               });
             children.resize(width);
@@ -423,16 +447,19 @@ SearchResult Search(const SearchSettings& settings) {
         }
         result.lastFrameReached = static_cast<int>(frame);
         if (settings.verbose && !beam.empty()) {
-            const Node& b = *std::min_element(beam.begin(), beam.end(),
-                                              [](const Node& l, const Node& r) { return l.cost < r.cost; });
-            std::fprintf(stderr, "frame %lld beam %zu cost %.0f p1 %.1f,%.1f vy %.1f p2 %.1f,%.1f vy %.1f scroll %.1f\n",
+            const Node& b =
+                *std::min_element(beam.begin(), beam.end(),
+                                  [](const Node& l, const Node& r) { return l.cost < r.cost; });
+            std::fprintf(stderr,
+                         "frame %lld beam %zu cost %.0f p1 %.1f,%.1f vy %.1f p2 %.1f,%.1f vy %.1f "
+                         "scroll %.1f\n",
                          static_cast<long long>(frame), beam.size(), b.cost, b.snapshot.player1.x,
                          b.snapshot.player1.y, b.snapshot.player1.vy, b.snapshot.player2.x,
-                         b.snapshot.player2.y, b.snapshot.player2.vy,
-                         b.snapshot.stage.scroll);
+                         b.snapshot.player2.y, b.snapshot.player2.vy, b.snapshot.stage.scroll);
         }
     }
-    if (result.narrowestStates == std::numeric_limits<int>::max()) result.narrowestStates = 0;
+    if (result.narrowestStates == std::numeric_limits<int>::max())
+        result.narrowestStates = 0;
     result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
     stagePicturesEnabled = true;

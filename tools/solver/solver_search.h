@@ -11,19 +11,19 @@
 
 // The keys of one stage frame, as bits.
 enum FrameInputBits : uint8_t {
-    kInputP1Left = 1 << 0,    // A
-    kInputP1Right = 1 << 1,   // D
-    kInputP2Left = 1 << 2,    // J
-    kInputP2Right = 1 << 3,   // L
-    kInputJump = 1 << 4,      // SPACE goes down in this frame
+    kInputP1Left = 1 << 0,   // A
+    kInputP1Right = 1 << 1,  // D
+    kInputP2Left = 1 << 2,   // J
+    kInputP2Right = 1 << 3,  // L
+    kInputJump = 1 << 4,     // SPACE goes down in this frame
 };
 
 struct SearchSettings {
-    int framesPerChoice = 3;      // a choice of keys holds this many frames
-    int beamWidth = 250;          // states kept after each choice
+    int framesPerChoice = 3;  // a choice of keys holds this many frames
+    int beamWidth = 250;      // states kept after each choice
     double secondsAllowed = 50.0;
-    int extraFrames = 3600;       // after the scroll has stopped
-    bool verbose = false;         // the best state of every choice on stderr
+    int extraFrames = 3600;  // after the scroll has stopped
+    bool verbose = false;    // the best state of every choice on stderr
 };
 
 // Everything of a stage frame that changes: the characters, the stage and
@@ -32,7 +32,7 @@ struct StageSnapshot {
     Character player1;
     Character player2;
     StageState stage;
-    int32_t keyCounters[5];   // A, D, J, L, SPACE
+    int32_t keyCounters[5];  // A, D, J, L, SPACE
 };
 
 StageSnapshot CaptureStage();
@@ -42,17 +42,17 @@ int32_t PlayStageFrame(uint8_t input);
 
 struct SearchResult {
     bool cleared = false;
-    std::vector<uint8_t> inputs;   // one per stage frame, up to the clearing one
-    double seconds = 0.0;          // wall clock
-    double cpuSeconds = 0.0;       // processor time
-    int64_t framesPlayed = 0;      // stage frames simulated in all
-    int64_t choices = 0;           // choice steps searched
+    std::vector<uint8_t> inputs;  // one per stage frame, up to the clearing one
+    double seconds = 0.0;         // wall clock
+    double cpuSeconds = 0.0;      // processor time
+    int64_t framesPlayed = 0;     // stage frames simulated in all
+    int64_t choices = 0;          // choice steps searched
     // The fewest distinct states that were still alive after a choice step,
     // and the frame at which that happened: the narrowest point of the level.
     int narrowestStates = 0;
     int narrowestFrame = 0;
     bool timedOut = false;
-    int lastFrameReached = 0;      // how far the search got
+    int lastFrameReached = 0;  // how far the search got
 };
 
 // Searches from the current stage state (the state right after SetupStage).

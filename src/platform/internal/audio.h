@@ -13,8 +13,7 @@ constexpr int kMixRate = 44100;  // frames per second, stereo int16
 void MixerRender(int16_t* out, int frames);
 
 // Hook for the headless platform's sound log.
-extern void (*gSoundEventHook)(const char* event, const char* path, int mode,
-                               void* user);
+extern void (*gSoundEventHook)(const char* event, const char* path, int mode, void* user);
 extern void* gSoundEventUser;
 
 // Sound handles: loading state for IsStillLoading, and a full reset.
@@ -28,12 +27,11 @@ void AudioReset();
 // Reads an Ogg Vorbis or MP3 file (told apart by its first bytes) into
 // interleaved stereo int16 at kMixRate. False, with a one-line reason in
 // error, when the file is missing or cannot be decoded.
-bool DecodeSoundFile(const char* path, std::vector<int16_t>& pcm,
-                     std::string& error);
+bool DecodeSoundFile(const char* path, std::vector<int16_t>& pcm, std::string& error);
 // Converts interleaved int16 of any rate and channel count to kMixRate
 // stereo with SDL's converter (needs no SDL_Init). False on failure.
-bool ConvertToMixFormat(const int16_t* samples, int64_t frames, int channels,
-                        int rate, std::vector<int16_t>& pcm);
+bool ConvertToMixFormat(const int16_t* samples, int64_t frames, int channels, int rate,
+                        std::vector<int16_t>& pcm);
 
 // Registers already decoded kMixRate stereo PCM as a loaded sound; its
 // handle behaves like one from LoadSoundMemBase. For tests and tools.

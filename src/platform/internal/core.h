@@ -26,7 +26,8 @@ int DrawOpacity();
 // Mixes src over dst with opacity 0..255, per channel, rounded to nearest:
 // (src * a + dst * (255 - a) + 127) / 255. Opacity 255 gives src exactly.
 inline uint32_t BlendPixel(uint32_t dst, uint32_t src, int opacity) {
-    if (opacity >= 255) return src & 0xffffffu;
+    if (opacity >= 255)
+        return src & 0xffffffu;
     uint32_t out = 0;
     for (int shift = 0; shift <= 16; shift += 8) {
         uint32_t s = (src >> shift) & 0xffu;
@@ -38,8 +39,8 @@ inline uint32_t BlendPixel(uint32_t dst, uint32_t src, int opacity) {
 }
 // Draws a coverage mask (one byte per pixel, nonzero = ink) with its top-left
 // at (x, y) into a 640 x 480 target, clipped, in one colour and opacity.
-void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width,
-              int height, Colour colour, int opacity);
+void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width, int height,
+              Colour colour, int opacity);
 // Blending back to opaque and the back buffer back to black.
 void RenderReset();
 

@@ -8,7 +8,15 @@ constexpr int kFontHandleBase = 0x300000;
 constexpr int kFileHandleBase = 0x400000;
 constexpr int kHandleRange = 0x100000;
 
-inline bool IsImageHandle(int h) { return h >= kImageHandleBase && h < kImageHandleBase + kHandleRange; }
-inline bool IsSoundHandle(int h) { return h >= kSoundHandleBase && h < kSoundHandleBase + kHandleRange; }
-inline bool IsFontHandle(int h) { return h >= kFontHandleBase && h < kFontHandleBase + kHandleRange; }
-inline bool IsFileHandle(int h) { return h >= kFileHandleBase && h < kFileHandleBase + kHandleRange; }
+inline bool IsImageHandle(int h) {
+    return h >= kImageHandleBase && h < kImageHandleBase + kHandleRange;
+}
+inline bool IsSoundHandle(int h) {
+    return h >= kSoundHandleBase && h < kSoundHandleBase + kHandleRange;
+}
+inline bool IsFontHandle(int h) {
+    return h >= kFontHandleBase && h < kFontHandleBase + kHandleRange;
+}
+inline bool IsFileHandle(int h) {
+    return h >= kFileHandleBase && h < kFileHandleBase + kHandleRange;
+}

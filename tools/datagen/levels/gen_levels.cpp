@@ -18,7 +18,8 @@ namespace {
 
 bool ReadText(const fs::path& path, std::string& text) {
     std::ifstream in(path, std::ios::binary);
-    if (!in) return false;
+    if (!in)
+        return false;
     std::ostringstream all;
     all << in.rdbuf();
     text = all.str();
@@ -32,10 +33,12 @@ bool WriteBytes(const fs::path& path, const std::vector<uint8_t>& bytes) {
     partial += ".partial";
     {
         std::ofstream out(partial, std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out)
+            return false;
         out.write(reinterpret_cast<const char*>(bytes.data()),
                   static_cast<std::streamsize>(bytes.size()));
-        if (!out) return false;
+        if (!out)
+            return false;
     }
     std::error_code ec;
     fs::rename(partial, path, ec);
@@ -59,7 +62,8 @@ int main(int argc, char** argv) {
             sources.push_back(entry.path());
     }
     if (ec) {
-        std::cerr << "morvisk-gen-levels: cannot read " << levelsDir << ": " << ec.message() << "\n";
+        std::cerr << "morvisk-gen-levels: cannot read " << levelsDir << ": " << ec.message()
+                  << "\n";
         return 1;
     }
     if (sources.empty()) {

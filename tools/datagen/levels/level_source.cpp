@@ -20,7 +20,8 @@ std::string LineError(const std::string& name, int lineNo, const std::string& wh
 }
 
 std::string Printable(char c) {
-    if (std::isprint(static_cast<unsigned char>(c))) return std::string("'") + c + "'";
+    if (std::isprint(static_cast<unsigned char>(c)))
+        return std::string("'") + c + "'";
     std::ostringstream out;
     out << "byte " << static_cast<int>(static_cast<unsigned char>(c));
     return out.str();
@@ -28,12 +29,12 @@ std::string Printable(char c) {
 
 // "; legend C = N words": true with the character and value when the comment
 // is a legend line; a legend line that is malformed sets error.
-bool ParseLegend(const std::string& comment, char& symbol, int& value,
-                 std::string& error) {
+bool ParseLegend(const std::string& comment, char& symbol, int& value, std::string& error) {
     std::istringstream in(comment);
     std::string word;
     in >> word;
-    if (word != "legend") return false;
+    if (word != "legend")
+        return false;
     std::string symbolText, equals, valueText;
     in >> symbolText >> equals >> valueText;
     if (symbolText.size() != 1 || equals != "=" || valueText.empty()) {
@@ -52,15 +53,17 @@ bool ParseLegend(const std::string& comment, char& symbol, int& value,
 }
 
 void PutLittle32(std::vector<uint8_t>& out, uint32_t v) {
-    for (int i = 0; i < 4; ++i) out.push_back(static_cast<uint8_t>(v >> (8 * i)));
+    for (int i = 0; i < 4; ++i)
+        out.push_back(static_cast<uint8_t>(v >> (8 * i)));
 }
 
 }  // namespace
 
-bool ParseLevelSource(const std::string& text, const std::string& name,
-                      LevelSource& level, std::string& error) {
+bool ParseLevelSource(const std::string& text, const std::string& name, LevelSource& level,
+                      std::string& error) {
     int legend[256];
-    for (int& v : legend) v = -1;
+    for (int& v : legend)
+        v = -1;
     level = LevelSource{};
     level.name = name;
     level.width = kLevelColumns;
@@ -71,10 +74,12 @@ bool ParseLevelSource(const std::string& text, const std::string& name,
     bool rowsStarted = false;
     while (std::getline(in, line)) {
         ++lineNo;
-        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
         if (!line.empty() && line[0] == ';') {
             if (rowsStarted) {
-                error = LineError(name, lineNo, "comments belong in the header, before the first row");
+                error =
+                    LineError(name, lineNo, "comments belong in the header, before the first row");
                 return false;
             }
             char symbol = 0;
@@ -92,20 +97,21 @@ bool ParseLevelSource(const std::string& text, const std::string& name,
             }
             continue;
         }
-        if (line.empty() && !rowsStarted) continue;   // blank lines in the header
+        if (line.empty() && !rowsStarted)
+            continue;  // blank lines in the header
         rowsStarted = true;
         if (line.size() != kLevelColumns) {
-            error = LineError(name, lineNo, "row has " + std::to_string(line.size()) +
-                                                " cells, a row must have " +
-                                                std::to_string(kLevelColumns));
+            error = LineError(name, lineNo,
+                              "row has " + std::to_string(line.size()) +
+                                  " cells, a row must have " + std::to_string(kLevelColumns));
             return false;
         }
         for (size_t column = 0; column < line.size(); ++column) {
             int value = legend[static_cast<unsigned char>(line[column])];
             if (value < 0) {
-                error = LineError(name, lineNo, "unknown cell " + Printable(line[column]) +
-                                                    " in column " + std::to_string(column) +
-                                                    " (no legend line for it)");
+                error = LineError(name, lineNo,
+                                  "unknown cell " + Printable(line[column]) + " in column " +
+                                      std::to_string(column) + " (no legend line for it)");
                 return false;
             }
             level.cells.push_back(static_cast<uint8_t>(value));

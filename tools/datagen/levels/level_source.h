@@ -16,16 +16,16 @@
 constexpr int kLevelColumns = 20;
 
 struct LevelSource {
-    std::string name;              // the file's stem, e.g. "easy"
+    std::string name;  // the file's stem, e.g. "easy"
     uint32_t width = 0;
     uint32_t height = 0;
-    std::vector<uint8_t> cells;    // height rows of width cells, top row first
+    std::vector<uint8_t> cells;  // height rows of width cells, top row first
 };
 
 // Parses the text of a level source. On failure returns false and puts a
 // message naming the line and the fault into error.
-bool ParseLevelSource(const std::string& text, const std::string& name,
-                      LevelSource& level, std::string& error);
+bool ParseLevelSource(const std::string& text, const std::string& name, LevelSource& level,
+                      std::string& error);
 
 // The FMF image of a level: "FMF_" header, one layer of 8-bit cells, 32 x 32
 // chips, numbers little-endian.

@@ -9,14 +9,12 @@ namespace pictures {
 
 const Ramp kCaveRamp{pal::cave0, pal::cave1, pal::cave2, pal::cave3, pal::cave4, pal::cave5};
 const Ramp kStoneRamp{pal::stone0, pal::stone1, pal::stone2, pal::stone3, pal::stone4};
-const Ramp kEarthRamp{pal::earth0, pal::earth1, pal::earth2, pal::earth3, pal::earth4,
-                      pal::earth5};
+const Ramp kEarthRamp{pal::earth0, pal::earth1, pal::earth2, pal::earth3, pal::earth4, pal::earth5};
 const Ramp kFireRamp{pal::ember0, pal::ember1, pal::fire0, pal::fire1, pal::fire2, pal::fire3};
 const Ramp kGoldRamp{pal::earth1, pal::gold0, pal::gold1, pal::fire2, pal::fire3, pal::white};
 const Ramp kTealRamp{pal::teal0, pal::teal1, pal::teal2, pal::teal3, pal::teal4};
 const Ramp kCoralRamp{pal::coral0, pal::coral1, pal::coral2, pal::coral3, pal::coral4};
-const Ramp kSlimeRamp{pal::slime0, pal::slime1, pal::slime2, pal::slime3, pal::slime4,
-                      pal::slime5};
+const Ramp kSlimeRamp{pal::slime0, pal::slime1, pal::slime2, pal::slime3, pal::slime4, pal::slime5};
 const Ramp kAcidRamp{pal::acid0, pal::acid1, pal::acid2, pal::acid3};
 const Ramp kVineRamp{pal::vine0, pal::vine1, pal::vine2};
 const Ramp kSkyRamp{pal::sky0, pal::sky1, pal::sky2, pal::sky3, pal::sky4, pal::fire2};
@@ -24,7 +22,8 @@ const Ramp kSkyRamp{pal::sky0, pal::sky1, pal::sky2, pal::sky3, pal::sky4, pal::
 Canvas::Canvas(int width, int height, Rgb fill) : w(width), h(height), px(width * height, fill) {}
 
 void Canvas::Set(int x, int y, Rgb c) {
-    if (!Inside(x, y)) return;
+    if (!Inside(x, y))
+        return;
     px[y * w + x] = (c == kKey) ? kKeyNeighbour : c;
 }
 
@@ -86,17 +85,20 @@ void Paint(Canvas& c, int x0, int y0, int x1, int y1, const PaintFn& paint) {
     for (int y = y0; y <= y1; ++y)
         for (int x = x0; x <= x1; ++x) {
             Rgb out{};
-            if (paint(x, y, out)) c.Set(x, y, out);
+            if (paint(x, y, out))
+                c.Set(x, y, out);
         }
 }
 
 void FillRect(Canvas& c, int x, int y, int w, int h, Rgb col) {
     for (int j = y; j < y + h; ++j)
-        for (int i = x; i < x + w; ++i) c.Set(i, j, col);
+        for (int i = x; i < x + w; ++i)
+            c.Set(i, j, col);
 }
 
 void FillEllipse(Canvas& c, float cx, float cy, float rx, float ry, Rgb col) {
-    if (rx <= 0 || ry <= 0) return;
+    if (rx <= 0 || ry <= 0)
+        return;
     Paint(c, static_cast<int>(std::floor(cx - rx)), static_cast<int>(std::floor(cy - ry)),
           static_cast<int>(std::ceil(cx + rx)), static_cast<int>(std::ceil(cy + ry)),
           [&](int x, int y, Rgb& out) {
@@ -108,14 +110,16 @@ void FillEllipse(Canvas& c, float cx, float cy, float rx, float ry, Rgb col) {
 }
 
 void ShadeEllipse(Canvas& c, float cx, float cy, float rx, float ry, const Ramp& ramp, float bias) {
-    if (rx <= 0 || ry <= 0) return;
+    if (rx <= 0 || ry <= 0)
+        return;
     Paint(c, static_cast<int>(std::floor(cx - rx)), static_cast<int>(std::floor(cy - ry)),
           static_cast<int>(std::ceil(cx + rx)), static_cast<int>(std::ceil(cy + ry)),
           [&](int x, int y, Rgb& out) {
               float dx = (static_cast<float>(x) + 0.5f - cx) / rx;
               float dy = (static_cast<float>(y) + 0.5f - cy) / ry;
               float d2 = dx * dx + dy * dy;
-              if (d2 > 1.0f) return false;
+              if (d2 > 1.0f)
+                  return false;
               float dz = std::sqrt(1.0f - d2);
               // Light from the upper left and a little in front.
               float light = -0.45f * dx - 0.6f * dy + 0.66f * dz;
@@ -167,26 +171,31 @@ void Outline(Canvas& c, Rgb col, bool corners) {
     std::vector<uint8_t> mark(c.px.size(), 0);
     for (int y = 0; y < c.h; ++y)
         for (int x = 0; x < c.w; ++x) {
-            if (c.Opaque(x, y)) continue;
+            if (c.Opaque(x, y))
+                continue;
             bool edge = c.Opaque(x - 1, y) || c.Opaque(x + 1, y) || c.Opaque(x, y - 1) ||
                         c.Opaque(x, y + 1);
             if (corners)
                 edge = edge || c.Opaque(x - 1, y - 1) || c.Opaque(x + 1, y - 1) ||
                        c.Opaque(x - 1, y + 1) || c.Opaque(x + 1, y + 1);
-            if (edge) mark[y * c.w + x] = 1;
+            if (edge)
+                mark[y * c.w + x] = 1;
         }
     for (size_t i = 0; i < mark.size(); ++i)
-        if (mark[i]) c.px[i] = col;
+        if (mark[i])
+            c.px[i] = col;
 }
 
 void BlitRegion(Canvas& dst, const Canvas& src, int sx, int sy, int sw, int sh, int dx, int dy,
                 int scale) {
     for (int y = 0; y < sh; ++y)
         for (int x = 0; x < sw; ++x) {
-            if (!src.Opaque(sx + x, sy + y)) continue;
+            if (!src.Opaque(sx + x, sy + y))
+                continue;
             Rgb col = src.Get(sx + x, sy + y);
             for (int j = 0; j < scale; ++j)
-                for (int i = 0; i < scale; ++i) dst.Set(dx + x * scale + i, dy + y * scale + j, col);
+                for (int i = 0; i < scale; ++i)
+                    dst.Set(dx + x * scale + i, dy + y * scale + j, col);
         }
 }
 
@@ -197,7 +206,8 @@ void Blit(Canvas& dst, const Canvas& src, int dx, int dy, int scale, bool mirror
     }
     Canvas flipped(src.w, src.h);
     for (int y = 0; y < src.h; ++y)
-        for (int x = 0; x < src.w; ++x) flipped.px[y * src.w + x] = src.px[y * src.w + (src.w - 1 - x)];
+        for (int x = 0; x < src.w; ++x)
+            flipped.px[y * src.w + x] = src.px[y * src.w + (src.w - 1 - x)];
     BlitRegion(dst, flipped, 0, 0, src.w, src.h, dx, dy, scale);
 }
 
@@ -207,7 +217,8 @@ void Pattern(Canvas& c, int x, int y, const std::vector<const char*>& rows,
         for (size_t i = 0; rows[j][i] != '\0'; ++i) {
             char ch = rows[j][i];
             for (const PatternKey& k : keys) {
-                if (k.ch != ch) continue;
+                if (k.ch != ch)
+                    continue;
                 FillRect(c, x + static_cast<int>(i) * scale, y + static_cast<int>(j) * scale, scale,
                          scale, k.colour);
                 break;
@@ -251,7 +262,8 @@ bool WriteBmp(const std::string& path, const Canvas& c) {
         }
     }
     FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f) return false;
+    if (!f)
+        return false;
     bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
     ok = (std::fclose(f) == 0) && ok;
     return ok;

@@ -19,15 +19,15 @@ enum class Mouth { Smile, Small, O, Flat, Wavy };
 enum class Arms { Down, Out, Up, Swing };
 
 struct Look {
-    float x = 24.0f;         // body centre x
-    float lift = 0.0f;       // whole body raised above its feet
+    float x = 24.0f;    // body centre x
+    float lift = 0.0f;  // whole body raised above its feet
     float rx = 11.0f, ry = 9.0f;
-    int facing = 0;          // -1 left, 0 front, 1 right
-    float footBack = 0.0f;   // lift of the left and right foot
+    int facing = 0;         // -1 left, 0 front, 1 right
+    float footBack = 0.0f;  // lift of the left and right foot
     float footFront = 0.0f;
     float footSpread = 5.0f;
     Arms arms = Arms::Down;
-    float armSwing = 0.0f;   // -1..1
+    float armSwing = 0.0f;  // -1..1
     Eyes eyes = Eyes::Open;
     Mouth mouth = Mouth::Smile;
     bool gem = true;
@@ -54,58 +54,61 @@ void DrawGem(Canvas& c, float cx, float cy, int player) {
 void DrawEye(Canvas& c, float ex, float ey, float erx, float ery, const Look& k) {
     const int ix = static_cast<int>(std::floor(ex)), iy = static_cast<int>(std::floor(ey));
     switch (k.eyes) {
-    case Eyes::Blink:
-    case Eyes::Squint:
-        Line(c, ex - erx + 0.5f, ey + 0.5f, ex + erx - 0.5f, ey + 0.5f, pal::ink);
-        if (k.eyes == Eyes::Squint) {
-            c.Set(ix - 1, iy - 1, pal::ink);
-            c.Set(ix + 1, iy - 1, pal::ink);
-        }
-        return;
-    case Eyes::Cross:
-        Pattern(c, ix - 1, iy - 1, {"#.#", ".#.", "#.#"}, {{'#', pal::ink}});
-        return;
-    case Eyes::Sad:
-        // Closed eyes that droop toward the outside.
-        if (ex < k.x + static_cast<float>(k.facing) * 3.0f)
-            Pattern(c, ix - 2, iy, {"..##", "##.."}, {{'#', pal::ink}});
-        else
-            Pattern(c, ix - 1, iy, {"##..", "..##"}, {{'#', pal::ink}});
-        return;
-    default:
-        break;
+        case Eyes::Blink:
+        case Eyes::Squint:
+            Line(c, ex - erx + 0.5f, ey + 0.5f, ex + erx - 0.5f, ey + 0.5f, pal::ink);
+            if (k.eyes == Eyes::Squint) {
+                c.Set(ix - 1, iy - 1, pal::ink);
+                c.Set(ix + 1, iy - 1, pal::ink);
+            }
+            return;
+        case Eyes::Cross:
+            Pattern(c, ix - 1, iy - 1, {"#.#", ".#.", "#.#"}, {{'#', pal::ink}});
+            return;
+        case Eyes::Sad:
+            // Closed eyes that droop toward the outside.
+            if (ex < k.x + static_cast<float>(k.facing) * 3.0f)
+                Pattern(c, ix - 2, iy, {"..##", "##.."}, {{'#', pal::ink}});
+            else
+                Pattern(c, ix - 1, iy, {"##..", "..##"}, {{'#', pal::ink}});
+            return;
+        default:
+            break;
     }
     FillEllipse(c, ex, ey, erx, ery, pal::white);
     float px = ex + static_cast<float>(k.facing) * 0.9f;
     float py = ey + 0.6f;
     float prx = 1.4f, pry = 2.0f;
-    if (k.eyes == Eyes::Up) py = ey - ery * 0.45f;
+    if (k.eyes == Eyes::Up)
+        py = ey - ery * 0.45f;
     if (k.eyes == Eyes::Wide) {
         prx = 1.0f;
         pry = 1.3f;
     }
     FillEllipse(c, px, py, prx, std::min(pry, ery), pal::ink);
-    if (k.eyes != Eyes::Wide) c.Set(static_cast<int>(px), static_cast<int>(py - 1), pal::white);
+    if (k.eyes != Eyes::Wide)
+        c.Set(static_cast<int>(px), static_cast<int>(py - 1), pal::white);
 }
 
 void DrawMouth(Canvas& c, float mx, float my, const Look& k, int player) {
     const int x = static_cast<int>(std::floor(mx)), y = static_cast<int>(std::floor(my));
     switch (k.mouth) {
-    case Mouth::Smile:
-        Pattern(c, x - 2, y, {"#...#", ".###."}, {{'#', pal::ink}});
-        break;
-    case Mouth::Small:
-        Pattern(c, x - 1, y, {"#.#", ".#."}, {{'#', pal::ink}});
-        break;
-    case Mouth::O:
-        Pattern(c, x - 1, y, {".#.", "#r#", ".#."}, {{'#', pal::ink}, {'r', BodyRamp(player)[0]}});
-        break;
-    case Mouth::Flat:
-        Pattern(c, x - 1, y, {"###"}, {{'#', pal::ink}});
-        break;
-    case Mouth::Wavy:
-        Pattern(c, x - 2, y, {".#.#.", "#.#.#"}, {{'#', pal::ink}});
-        break;
+        case Mouth::Smile:
+            Pattern(c, x - 2, y, {"#...#", ".###."}, {{'#', pal::ink}});
+            break;
+        case Mouth::Small:
+            Pattern(c, x - 1, y, {"#.#", ".#."}, {{'#', pal::ink}});
+            break;
+        case Mouth::O:
+            Pattern(c, x - 1, y, {".#.", "#r#", ".#."},
+                    {{'#', pal::ink}, {'r', BodyRamp(player)[0]}});
+            break;
+        case Mouth::Flat:
+            Pattern(c, x - 1, y, {"###"}, {{'#', pal::ink}});
+            break;
+        case Mouth::Wavy:
+            Pattern(c, x - 2, y, {".#.#.", "#.#.#"}, {{'#', pal::ink}});
+            break;
     }
 }
 
@@ -117,8 +120,8 @@ void DrawStar(Canvas& c, int x, int y) {
 Canvas DrawJem(const Look& k, int player) {
     Canvas c(kCell, kCell);
     const Ramp& ramp = BodyRamp(player);
-    const float bottom = kGround - 2.0f - k.lift;      // lowest row of the body
-    const float cy = bottom - k.ry + 0.5f;              // body centre
+    const float bottom = kGround - 2.0f - k.lift;  // lowest row of the body
+    const float cy = bottom - k.ry + 0.5f;         // body centre
     const float top = cy - k.ry;
 
     // Feet first, so the body overlaps them.
@@ -133,24 +136,24 @@ Canvas DrawJem(const Look& k, int player) {
         float ax = k.x + static_cast<float>(s) * side, ay = cy + 2.0f;
         float arx = 2.3f, ary = 3.0f;
         switch (k.arms) {
-        case Arms::Down:
-            break;
-        case Arms::Out:
-            ax += static_cast<float>(s) * 1.5f;
-            ay = cy - 0.5f;
-            arx = 3.0f;
-            ary = 2.2f;
-            break;
-        case Arms::Up:
-            ax += static_cast<float>(s) * 1.0f;
-            ay = top + 3.5f - k.armSwing;
-            arx = 2.1f;
-            ary = 3.4f;
-            break;
-        case Arms::Swing:
-            ax += static_cast<float>(s) * 0.5f;
-            ay = cy + 1.5f + static_cast<float>(s) * k.armSwing * 1.5f;
-            break;
+            case Arms::Down:
+                break;
+            case Arms::Out:
+                ax += static_cast<float>(s) * 1.5f;
+                ay = cy - 0.5f;
+                arx = 3.0f;
+                ary = 2.2f;
+                break;
+            case Arms::Up:
+                ax += static_cast<float>(s) * 1.0f;
+                ay = top + 3.5f - k.armSwing;
+                arx = 2.1f;
+                ary = 3.4f;
+                break;
+            case Arms::Swing:
+                ax += static_cast<float>(s) * 0.5f;
+                ay = cy + 1.5f + static_cast<float>(s) * k.armSwing * 1.5f;
+                break;
         }
         ShadeEllipse(c, ax, ay, arx, ary, ramp, -0.1f);
     }
@@ -172,20 +175,23 @@ Canvas DrawJem(const Look& k, int player) {
     const float gap = 4.6f;
     DrawEye(c, faceX - gap, ey, erx * (k.facing > 0 ? 0.8f : 1.0f), ery, k);
     DrawEye(c, faceX + gap, ey, erx * (k.facing < 0 ? 0.8f : 1.0f), ery, k);
-    if (k.ry >= 4.0f) DrawMouth(c, faceX, ey + ery + 0.5f, k, player);
+    if (k.ry >= 4.0f)
+        DrawMouth(c, faceX, ey + ery + 0.5f, k, player);
     // Cheeks.
     if (k.ry >= 6.0f) {
         c.Set(static_cast<int>(faceX - gap - 2), static_cast<int>(ey + ery + 1), ramp[3]);
         c.Set(static_cast<int>(faceX + gap + 2), static_cast<int>(ey + ery + 1), ramp[3]);
     }
 
-    if (k.gem) DrawGem(c, k.x + static_cast<float>(k.facing) * 1.0f + k.gemDx, top - 1.0f + k.gemDy, player);
+    if (k.gem)
+        DrawGem(c, k.x + static_cast<float>(k.facing) * 1.0f + k.gemDx, top - 1.0f + k.gemDy,
+                player);
     if (k.sweat)
         Pattern(c, static_cast<int>(k.x + k.rx) - 1, static_cast<int>(top) + 1,
                 {".w.", "www", "wtw", ".w."}, {{'w', pal::teal4}, {'t', pal::white}});
     if (k.tear)
-        Pattern(c, static_cast<int>(faceX - gap) - 1, static_cast<int>(ey) + 2, {".i.", "iwi", "iwi", ".i."},
-                {{'i', pal::teal0}, {'w', pal::white}});
+        Pattern(c, static_cast<int>(faceX - gap) - 1, static_cast<int>(ey) + 2,
+                {".i.", "iwi", "iwi", ".i."}, {{'i', pal::teal0}, {'w', pal::white}});
     if (k.alarm)
         Pattern(c, static_cast<int>(k.x + k.rx) + 1, static_cast<int>(top) - 5,
                 {"rr", "rr", "rr", "rr", "..", "rr"}, {{'r', pal::fire2}});
@@ -205,8 +211,10 @@ Look IdleLook(int frame) {
         k.ry = 8.5f;
         k.rx = 11.5f;
     }
-    if (frame == 2) k.lift = 0.5f;
-    if (frame == 3) k.eyes = Eyes::Blink;
+    if (frame == 2)
+        k.lift = 0.5f;
+    if (frame == 3)
+        k.eyes = Eyes::Blink;
     return k;
 }
 
@@ -220,18 +228,18 @@ Look WalkLook(int frame, int facing) {
     // side the body faces leads the first stride.
     const bool leadRight = facing > 0;
     switch (frame) {
-    case 0:
-    case 2: {
-        k.footSpread = 7.0f;
-        const bool liftRight = (frame == 0) == leadRight;
-        (liftRight ? k.footFront : k.footBack) = 2.0f;
-        k.armSwing = frame == 0 ? 1.0f : -1.0f;
-        break;
-    }
-    default:
-        k.footSpread = 3.5f;
-        k.lift = 1.0f;
-        break;
+        case 0:
+        case 2: {
+            k.footSpread = 7.0f;
+            const bool liftRight = (frame == 0) == leadRight;
+            (liftRight ? k.footFront : k.footBack) = 2.0f;
+            k.armSwing = frame == 0 ? 1.0f : -1.0f;
+            break;
+        }
+        default:
+            k.footSpread = 3.5f;
+            k.lift = 1.0f;
+            break;
     }
     return k;
 }
@@ -256,34 +264,34 @@ Look CrushedLook(int frame) {
     Look k;
     k.arms = Arms::Out;
     switch (frame) {
-    case 0:
-        k.rx = 12.5f;
-        k.ry = 7.0f;
-        k.eyes = Eyes::Wide;
-        k.mouth = Mouth::O;
-        k.gemDy = -3.0f;
-        break;
-    case 1:
-        k.rx = 14.5f;
-        k.ry = 4.5f;
-        k.eyes = Eyes::Squint;
-        k.mouth = Mouth::Flat;
-        k.gemDx = 7.0f;
-        k.gemDy = -7.0f;
-        break;
-    case 2:
-        k.rx = 15.5f;
-        k.ry = 3.0f;
-        k.eyes = Eyes::Cross;
-        k.gem = false;
-        break;
-    default:
-        k.rx = 16.5f;
-        k.ry = 2.5f;
-        k.eyes = Eyes::Cross;
-        k.gem = false;
-        k.stars = true;
-        break;
+        case 0:
+            k.rx = 12.5f;
+            k.ry = 7.0f;
+            k.eyes = Eyes::Wide;
+            k.mouth = Mouth::O;
+            k.gemDy = -3.0f;
+            break;
+        case 1:
+            k.rx = 14.5f;
+            k.ry = 4.5f;
+            k.eyes = Eyes::Squint;
+            k.mouth = Mouth::Flat;
+            k.gemDx = 7.0f;
+            k.gemDy = -7.0f;
+            break;
+        case 2:
+            k.rx = 15.5f;
+            k.ry = 3.0f;
+            k.eyes = Eyes::Cross;
+            k.gem = false;
+            break;
+        default:
+            k.rx = 16.5f;
+            k.ry = 2.5f;
+            k.eyes = Eyes::Cross;
+            k.gem = false;
+            k.stars = true;
+            break;
     }
     k.footSpread = k.rx - 2.0f;
     return k;
@@ -294,32 +302,34 @@ Look StartledLook(int frame) {
     k.eyes = Eyes::Up;
     k.mouth = Mouth::O;
     switch (frame) {
-    case 0:
-        k.arms = Arms::Down;
-        break;
-    case 1:
-        k.lift = 2.0f;
-        k.ry = 9.5f;
-        k.rx = 10.5f;
-        k.arms = Arms::Up;
-        k.alarm = true;
-        k.eyes = Eyes::Wide;
-        break;
-    case 2:
-        k.arms = Arms::Out;
-        k.sweat = true;
-        break;
-    default:
-        k.arms = Arms::Out;
-        k.sweat = true;
-        k.eyes = Eyes::Wide;
-        break;
+        case 0:
+            k.arms = Arms::Down;
+            break;
+        case 1:
+            k.lift = 2.0f;
+            k.ry = 9.5f;
+            k.rx = 10.5f;
+            k.arms = Arms::Up;
+            k.alarm = true;
+            k.eyes = Eyes::Wide;
+            break;
+        case 2:
+            k.arms = Arms::Out;
+            k.sweat = true;
+            break;
+        default:
+            k.arms = Arms::Out;
+            k.sweat = true;
+            k.eyes = Eyes::Wide;
+            break;
     }
     return k;
 }
 
 // Per-pixel speckle that does not depend on neighbours, so blocks tile.
-float Grain(int x, int y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 255) / 255.0f; }
+float Grain(int x, int y, uint32_t seed) {
+    return static_cast<float>(Hash(x, y, seed) & 255) / 255.0f;
+}
 
 }  // namespace
 
@@ -335,12 +345,18 @@ Canvas DrawMourner(int player, int facing) {
 
 Canvas DrawCharacter(int pose, int frame, int player) {
     switch (pose) {
-    case 0: return DrawJem(IdleLook(frame), player);
-    case 1: return DrawJem(WalkLook(frame, -1), player);
-    case 2: return DrawJem(WalkLook(frame, 1), player);
-    case 3: return DrawJem(AirLook(frame), player);
-    case 4: return DrawJem(CrushedLook(frame), player);
-    default: return DrawJem(StartledLook(frame), player);
+        case 0:
+            return DrawJem(IdleLook(frame), player);
+        case 1:
+            return DrawJem(WalkLook(frame, -1), player);
+        case 2:
+            return DrawJem(WalkLook(frame, 1), player);
+        case 3:
+            return DrawJem(AirLook(frame), player);
+        case 4:
+            return DrawJem(CrushedLook(frame), player);
+        default:
+            return DrawJem(StartledLook(frame), player);
     }
 }
 
@@ -357,9 +373,12 @@ void DrawCeilingTeeth(Canvas& c, int x0, int x1, int bandTop, int bandBottom, in
             out = (Grain(x, y, seed) > 0.93f) ? pal::earth1 : pal::earth2;
             return true;
         }
-        float v = 0.36f - 0.025f * static_cast<float>(9 - fromBottom) + (Grain(x, y, seed) - 0.5f) * 0.16f;
-        if (fromBottom == 6 && Grain(x / 4, y, seed + 1) < 0.6f) v -= 0.15f;  // a crack line
-        if (fromBottom == 0) v = 0.12f;
+        float v = 0.36f - 0.025f * static_cast<float>(9 - fromBottom) +
+                  (Grain(x, y, seed) - 0.5f) * 0.16f;
+        if (fromBottom == 6 && Grain(x / 4, y, seed + 1) < 0.6f)
+            v -= 0.15f;  // a crack line
+        if (fromBottom == 0)
+            v = 0.12f;
         out = RampAt(kEarthRamp, v, x, y);
         return true;
     });
@@ -368,17 +387,20 @@ void DrawCeilingTeeth(Canvas& c, int x0, int x1, int bandTop, int bandBottom, in
     for (int tx = x0; tx <= x1 - toothWidth + 1; tx += toothWidth, ++i) {
         float len = static_cast<float>(toothLen) *
                     (0.75f + 0.25f * static_cast<float>(Hash(i, 7, seed) & 255) / 255.0f);
-        if (toothWidth >= 16 && (i % 2 == 1)) len *= 0.7f;
+        if (toothWidth >= 16 && (i % 2 == 1))
+            len *= 0.7f;
         const float left = static_cast<float>(tx), right = static_cast<float>(tx + toothWidth);
         const float mid = (left + right) * 0.5f, base = static_cast<float>(bandBottom + 1);
         std::vector<Pt> tooth{{left, base}, {right, base}, {mid, base + len}};
         Paint(layer, tx, bandBottom + 1, tx + toothWidth, bandBottom + 1 + static_cast<int>(len),
               [&](int x, int y, Rgb& out) {
                   float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-                  if (!InPolygon(tooth, px, py)) return false;
+                  if (!InPolygon(tooth, px, py))
+                      return false;
                   float along = (py - base) / len;
                   float v = px < mid ? 0.62f - 0.25f * along : 0.3f - 0.12f * along;
-                  if (px < mid && px > mid - 2.0f) v += 0.15f;
+                  if (px < mid && px > mid - 2.0f)
+                      v += 0.15f;
                   out = RampAt(kEarthRamp, v, x, y);
                   return true;
               });
@@ -387,7 +409,8 @@ void DrawCeilingTeeth(Canvas& c, int x0, int x1, int bandTop, int bandBottom, in
     // The outline only belongs under the band and around the teeth.
     for (int y = 0; y < layer.h; ++y)
         for (int x = 0; x < layer.w; ++x)
-            if ((y < bandTop || x < x0 || x > x1) && layer.Opaque(x, y) && layer.Get(x, y) == pal::ink)
+            if ((y < bandTop || x < x0 || x > x1) && layer.Opaque(x, y) &&
+                layer.Get(x, y) == pal::ink)
                 layer.Clear(x, y);
     Blit(c, layer, 0, 0);
 }
@@ -407,23 +430,29 @@ void DrawGroundBase(Canvas& c, uint32_t seed) {
         if (y < 9) {
             // Stone lip, lit from above.
             float v = 0.72f - 0.06f * static_cast<float>(y) + (g - 0.5f) * 0.15f;
-            if (y == 0) v = 0.95f;
-            if (y == 8) v = 0.05f;
+            if (y == 0)
+                v = 0.95f;
+            if (y == 8)
+                v = 0.05f;
             out = RampAt(kStoneRamp, v, x, y);
             return true;
         }
         float depth = static_cast<float>(y - 9) / 38.0f;
         float v = 0.45f - 0.3f * depth + (g - 0.5f) * 0.16f;
-        if (y == 9) v = 0.1f;
+        if (y == 9)
+            v = 0.1f;
         out = RampAt(kEarthRamp, v, x, y);
         return true;
     });
     // Joints in the stone lip, where two slabs meet.
-    for (int y = 1; y < 8; ++y) c.Set(31, y, pal::stone0);
+    for (int y = 1; y < 8; ++y)
+        c.Set(31, y, pal::stone0);
     // Pebbles buried in the earth, kept inside the block so it tiles.
-    const int pebbles[][3] = {{8, 20, 3}, {30, 16, 2}, {20, 33, 3}, {39, 28, 2}, {10, 41, 2}, {35, 40, 3}};
+    const int pebbles[][3] = {{8, 20, 3},  {30, 16, 2}, {20, 33, 3},
+                              {39, 28, 2}, {10, 41, 2}, {35, 40, 3}};
     for (const auto& p : pebbles) {
-        float px = static_cast<float>(p[0]), py = static_cast<float>(p[1]), r = static_cast<float>(p[2]);
+        float px = static_cast<float>(p[0]), py = static_cast<float>(p[1]),
+              r = static_cast<float>(p[2]);
         FillEllipse(c, px + 0.5f, py + 1.0f, r + 0.8f, r * 0.75f + 0.8f, pal::earth0);
         ShadeEllipse(c, px, py, r, r * 0.75f, kStoneRamp, -0.1f);
     }
@@ -443,19 +472,25 @@ Canvas DrawCrystals() {
         float x, base, h, w;
         const Ramp* ramp;
     };
-    const Shard shards[] = {{16, 40, 26, 5, &kSlimeRamp}, {25, 42, 34, 6, &kTealRamp},
-                            {34, 40, 22, 5, &kSlimeRamp}, {9, 42, 14, 4, &kTealRamp},
+    const Shard shards[] = {{16, 40, 26, 5, &kSlimeRamp},
+                            {25, 42, 34, 6, &kTealRamp},
+                            {34, 40, 22, 5, &kSlimeRamp},
+                            {9, 42, 14, 4, &kTealRamp},
                             {40, 43, 13, 4, &kTealRamp}};
     for (const Shard& s : shards) {
-        std::vector<Pt> poly{{s.x - s.w, s.base}, {s.x - s.w, s.base - s.h * 0.7f},
-                             {s.x, s.base - s.h},   {s.x + s.w, s.base - s.h * 0.7f},
+        std::vector<Pt> poly{{s.x - s.w, s.base},
+                             {s.x - s.w, s.base - s.h * 0.7f},
+                             {s.x, s.base - s.h},
+                             {s.x + s.w, s.base - s.h * 0.7f},
                              {s.x + s.w, s.base}};
         Paint(crystals, 0, 0, kCell - 1, kCell - 1, [&](int x, int y, Rgb& out) {
             float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            if (!InPolygon(poly, px, py)) return false;
+            if (!InPolygon(poly, px, py))
+                return false;
             float v = px < s.x ? 0.85f : 0.45f;
             v -= 0.25f * (py - (s.base - s.h)) / s.h;
-            if (std::fabs(px - s.x) < 1.0f) v = 0.95f;
+            if (std::fabs(px - s.x) < 1.0f)
+                v = 0.95f;
             out = RampAt(*s.ramp, v, x, y);
             return true;
         });

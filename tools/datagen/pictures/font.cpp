@@ -62,7 +62,8 @@ const Glyph kGlyphs[] = {
 
 const Glyph* FindGlyph(char ch) {
     for (const Glyph& g : kGlyphs)
-        if (g.ch == ch) return &g;
+        if (g.ch == ch)
+            return &g;
     return nullptr;
 }
 
@@ -71,14 +72,16 @@ constexpr int kAdvance = 6;  // 5 pixels and a gap
 }  // namespace
 
 int TextWidth(const std::string& text, int scale) {
-    if (text.empty()) return 0;
+    if (text.empty())
+        return 0;
     return (static_cast<int>(text.size()) * kAdvance - 1) * scale;
 }
 
 void Text(Canvas& c, int x, int y, const std::string& text, Rgb col, int scale) {
     for (size_t i = 0; i < text.size(); ++i) {
         const Glyph* g = FindGlyph(text[i]);
-        if (!g) continue;  // a space, or a character the font lacks
+        if (!g)
+            continue;  // a space, or a character the font lacks
         for (int j = 0; j < 7; ++j)
             for (int k = 0; k < 5; ++k)
                 if (g->rows[j][k] == '#')
@@ -100,11 +103,13 @@ void FancyText(Canvas& c, int x, int y, const std::string& text, const Ramp& fil
                 layer.Set(i, j, RampAt(fill, 0.15f + 0.85f * v, i, j));
             }
     const int thickness = scale >= 4 ? 2 : 1;
-    for (int t = 0; t < thickness; ++t) Outline(layer, outline, true);
+    for (int t = 0; t < thickness; ++t)
+        Outline(layer, outline, true);
     const int drop = scale >= 3 ? scale / 2 + 1 : 1;
     for (int j = 0; j < c.h; ++j)
         for (int i = 0; i < c.w; ++i)
-            if (layer.Opaque(i, j)) c.Set(i + drop, j + drop, pal::ink);
+            if (layer.Opaque(i, j))
+                c.Set(i + drop, j + drop, pal::ink);
     Blit(c, layer, 0, 0);
 }
 

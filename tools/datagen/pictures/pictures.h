@@ -32,8 +32,8 @@ inline constexpr Rgb black{0, 0, 0};
 inline constexpr Rgb white{255, 255, 255};
 inline constexpr Rgb ink{20, 12, 28};  // outlines
 // Cave wall, deep purple.
-inline constexpr Rgb cave0{24, 15, 34}, cave1{36, 23, 50}, cave2{50, 33, 66},
-    cave3{68, 47, 86}, cave4{90, 65, 110}, cave5{118, 90, 140};
+inline constexpr Rgb cave0{24, 15, 34}, cave1{36, 23, 50}, cave2{50, 33, 66}, cave3{68, 47, 86},
+    cave4{90, 65, 110}, cave5{118, 90, 140};
 // Cut stone, cool purple-grey.
 inline constexpr Rgb stone0{46, 38, 62}, stone1{74, 64, 94}, stone2{106, 96, 128},
     stone3{144, 134, 166}, stone4{188, 180, 208};
@@ -60,13 +60,13 @@ inline constexpr Rgb acid0{34, 68, 26}, acid1{70, 130, 30}, acid2{132, 198, 48},
 inline constexpr Rgb vine0{28, 44, 26}, vine1{52, 86, 40}, vine2{96, 132, 56};
 inline constexpr Rgb bone{226, 214, 190};
 // The sky outside the cave.
-inline constexpr Rgb sky0{38, 28, 78}, sky1{84, 48, 120}, sky2{158, 70, 128},
-    sky3{226, 112, 108}, sky4{255, 170, 100};
+inline constexpr Rgb sky0{38, 28, 78}, sky1{84, 48, 120}, sky2{158, 70, 128}, sky3{226, 112, 108},
+    sky4{255, 170, 100};
 }  // namespace pal
 
 // Ramps built from the palette, dark to light.
-extern const Ramp kCaveRamp, kStoneRamp, kEarthRamp, kFireRamp, kGoldRamp,
-    kTealRamp, kCoralRamp, kSlimeRamp, kAcidRamp, kVineRamp, kSkyRamp;
+extern const Ramp kCaveRamp, kStoneRamp, kEarthRamp, kFireRamp, kGoldRamp, kTealRamp, kCoralRamp,
+    kSlimeRamp, kAcidRamp, kVineRamp, kSkyRamp;
 
 // ---- Canvas -----------------------------------------------------------------
 struct Canvas {
@@ -80,7 +80,8 @@ struct Canvas {
     // Paints one opaque pixel; never lets it become the transparent key.
     void Set(int x, int y, Rgb c);
     void Clear(int x, int y) {
-        if (Inside(x, y)) px[y * w + x] = kKey;
+        if (Inside(x, y))
+            px[y * w + x] = kKey;
     }
 };
 
@@ -117,8 +118,8 @@ void Line(Canvas& c, float x0, float y0, float x1, float y1, Rgb col, float widt
 void Outline(Canvas& c, Rgb col, bool corners = false);
 // Copies the opaque pixels of src, each as a scale × scale block.
 void Blit(Canvas& dst, const Canvas& src, int dx, int dy, int scale = 1, bool mirror = false);
-void BlitRegion(Canvas& dst, const Canvas& src, int sx, int sy, int sw, int sh, int dx,
-                int dy, int scale = 1);
+void BlitRegion(Canvas& dst, const Canvas& src, int sx, int sy, int sw, int sh, int dx, int dy,
+                int scale = 1);
 
 // A small picture written as text: each character is looked up in keys
 // ("c=colour" pairs); spaces and dots are left alone.
@@ -133,8 +134,8 @@ void Pattern(Canvas& c, int x, int y, const std::vector<const char*>& rows,
 int TextWidth(const std::string& text, int scale);
 void Text(Canvas& c, int x, int y, const std::string& text, Rgb col, int scale);
 // Text with a dark outline and drop shadow, filled with a vertical ramp.
-void FancyText(Canvas& c, int x, int y, const std::string& text, const Ramp& fill,
-               int scale, Rgb outline = pal::ink);
+void FancyText(Canvas& c, int x, int y, const std::string& text, const Ramp& fill, int scale,
+               Rgb outline = pal::ink);
 
 // ---- The game's pictures ----------------------------------------------------
 // Character and scenery sheet, tiles, slime.

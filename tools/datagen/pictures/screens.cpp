@@ -52,13 +52,16 @@ void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp 
             v = 0.02f;
         } else {
             v = 0.3f + 0.12f * (Unit(id * 7u) - 0.5f);
-            v -= (ox + oy) / cell * 0.12f;                    // lit from the upper left
-            if (edge < 4.5f) v -= 0.06f;                      // rounded rims
+            v -= (ox + oy) / cell * 0.12f;  // lit from the upper left
+            if (edge < 4.5f)
+                v -= 0.06f;  // rounded rims
             v += (Noise(px * 0.15f, py * 0.15f, seed + 5) - 0.5f) * 0.12f;
         }
         // Darker toward the ceiling and into the corners.
-        const float ex = px / static_cast<float>(c.w) - 0.5f, ey = py / static_cast<float>(c.h) - 0.55f;
-        v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h)) - 0.35f * (ex * ex + ey * ey);
+        const float ex = px / static_cast<float>(c.w) - 0.5f,
+                    ey = py / static_cast<float>(c.h) - 0.55f;
+        v = v * brightness - 0.1f * (1.0f - py / static_cast<float>(c.h)) -
+            0.35f * (ex * ex + ey * ey);
         const float lx = (px - glow.x) / glow.radius, ly = (py - glow.y) / glow.radius;
         const float near = std::max(0.0f, 1.0f - std::sqrt(lx * lx + ly * ly));
         v += glow.amount * near * near;
@@ -84,7 +87,8 @@ void PaintCaveWall(Canvas& c, float brightness, uint32_t seed, const Ramp& ramp 
 // A row of ground blocks with their tops at y.
 void GroundRow(Canvas& c, int y) {
     Canvas block = DrawGroundBlock();
-    for (int x = 0; x < c.w; x += 48) Blit(c, block, x, y);
+    for (int x = 0; x < c.w; x += 48)
+        Blit(c, block, x, y);
     Paint(c, 0, y + 48, c.w - 1, c.h - 1, [&](int px, int py, Rgb& out) {
         float v = 0.14f - 0.002f * static_cast<float>(py - y - 48) +
                   static_cast<float>(Hash(px, py, 9) & 255) / 255.0f * 0.1f;
@@ -102,35 +106,45 @@ void StandCharacter(Canvas& c, int pose, int frame, int player, int centreX, int
 
 // Flames licking in from one edge. dist is the depth from the edge, along the
 // position along it; returns false where no flame burns.
-bool FlameAt(float along, float dist, uint32_t seed, float base, float reach, int x, int y, Rgb& out) {
+bool FlameAt(float along, float dist, uint32_t seed, float base, float reach, int x, int y,
+             Rgb& out) {
     float height = base + reach * Fractal(along * 0.035f, 0.0f, seed, 3);
     // Separate tongues.
-    height *= 0.55f + 0.45f * std::fabs(std::sin(along * 0.11f + 3.0f * Noise(along * 0.02f, 1.0f, seed + 3)));
-    if (dist > height) return false;
+    height *=
+        0.55f +
+        0.45f * std::fabs(std::sin(along * 0.11f + 3.0f * Noise(along * 0.02f, 1.0f, seed + 3)));
+    if (dist > height)
+        return false;
     float heat = 1.0f - dist / height;
     heat += (Noise(along * 0.2f, dist * 0.15f, seed + 9) - 0.5f) * 0.3f;
-    if (heat < 0.06f) return false;
+    if (heat < 0.06f)
+        return false;
     out = RampAt(kFireRamp, 0.12f + heat * 0.95f, x, y);
     return true;
 }
 
 void Sparkle(Canvas& c, int x, int y, Rgb rim, Rgb core) {
-    Pattern(c, x - 2, y - 2, {"..r..", "..r..", "rrWrr", "..r..", "..r.."}, {{'r', rim}, {'W', core}});
+    Pattern(c, x - 2, y - 2, {"..r..", "..r..", "rrWrr", "..r..", "..r.."},
+            {{'r', rim}, {'W', core}});
 }
 
 // A wooden sign with a paper face, for the black key hints of the title.
 void Sign(Canvas& c, int x0, int y0, int x1, int y1) {
     FillRect(c, x0 - 4, y0 - 4, x1 - x0 + 9, y1 - y0 + 9, pal::ink);
     Paint(c, x0 - 3, y0 - 3, x1 + 3, y1 + 3, [&](int x, int y, Rgb& out) {
-        float v = 0.55f + 0.2f * std::sin(static_cast<float>(y) * 0.9f + static_cast<float>(x) * 0.05f);
-        if (y == y0 - 3 || x == x0 - 3) v = 0.85f;
-        if (y == y1 + 3 || x == x1 + 3) v = 0.25f;
+        float v =
+            0.55f + 0.2f * std::sin(static_cast<float>(y) * 0.9f + static_cast<float>(x) * 0.05f);
+        if (y == y0 - 3 || x == x0 - 3)
+            v = 0.85f;
+        if (y == y1 + 3 || x == x1 + 3)
+            v = 0.25f;
         out = RampAt(kEarthRamp, v, x, y);
         return true;
     });
     FillRect(c, x0 - 1, y0 - 1, x1 - x0 + 3, y1 - y0 + 3, pal::earth1);
     FillRect(c, x0, y0, x1 - x0 + 1, y1 - y0 + 1, pal::paper);
-    for (int x = x0; x <= x1; ++x) c.Set(x, y1, pal::earth5);
+    for (int x = x0; x <= x1; ++x)
+        c.Set(x, y1, pal::earth5);
     // Nails.
     c.Set(x0 - 2, y0 - 2, pal::stone4);
     c.Set(x1 + 2, y0 - 2, pal::stone4);
@@ -152,10 +166,12 @@ Canvas DrawFlame() {
     Paint(fire, 0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& out) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         // The pit below: the tallest flames.
-        if (FlameAt(fx, static_cast<float>(kH - 1 - y), 31, 20.0f, 30.0f, x, y, out)) return true;
+        if (FlameAt(fx, static_cast<float>(kH - 1 - y), 31, 20.0f, 30.0f, x, y, out))
+            return true;
         // The walls: thin flames, so the edge columns stay playable.
         if (y > 30) {
-            if (FlameAt(fy, fx, 41, 6.0f, 14.0f, x, y, out)) return true;
+            if (FlameAt(fy, fx, 41, 6.0f, 14.0f, x, y, out))
+                return true;
             if (FlameAt(fy + 500.0f, static_cast<float>(kW - 1 - x), 51, 6.0f, 14.0f, x, y, out))
                 return true;
         }
@@ -197,7 +213,8 @@ Canvas DrawLogo() {
     Canvas c(kW, kH);
     constexpr int kCellPx = 9, kGap = 9, kTop = 20;
     int width = -kGap;
-    for (const Letter& l : kLogoLetters) width += static_cast<int>(std::strlen(l.rows[0])) * kCellPx + kGap;
+    for (const Letter& l : kLogoLetters)
+        width += static_cast<int>(std::strlen(l.rows[0])) * kCellPx + kGap;
     Canvas mask(kW, kH);
     int x = (kW - width) / 2;
     for (const Letter& l : kLogoLetters) {
@@ -208,10 +225,13 @@ Canvas DrawLogo() {
     // Molten gold, bevelled: lit top edges, shaded undersides.
     Canvas letters(kW, kH);
     Paint(letters, 0, kTop, kW - 1, kTop + height, [&](int px, int py, Rgb& out) {
-        if (!mask.Opaque(px, py)) return false;
+        if (!mask.Opaque(px, py))
+            return false;
         float v = 0.95f - 0.65f * static_cast<float>(py - kTop) / static_cast<float>(height);
-        if (!mask.Opaque(px, py - 2) || !mask.Opaque(px - 2, py)) v = 1.0f;
-        else if (!mask.Opaque(px, py + 3) || !mask.Opaque(px + 3, py)) v = 0.1f;
+        if (!mask.Opaque(px, py - 2) || !mask.Opaque(px - 2, py))
+            v = 1.0f;
+        else if (!mask.Opaque(px, py + 3) || !mask.Opaque(px + 3, py))
+            v = 0.1f;
         out = RampAt(kGoldRamp, v, px, py);
         return true;
     });
@@ -221,7 +241,8 @@ Canvas DrawLogo() {
     // A deep drop shadow that lifts the name off the picture.
     for (int py = 0; py < kH; ++py)
         for (int px = 0; px < kW; ++px)
-            if (letters.Opaque(px, py)) c.Set(px + 5, py + 6, pal::cave0);
+            if (letters.Opaque(px, py))
+                c.Set(px + 5, py + 6, pal::cave0);
     Blit(c, letters, 0, 0);
     const std::string tagline = "THE CEILING IS COMING DOWN";
     FancyText(c, (kW - TextWidth(tagline, 2)) / 2, kTop + height + 12, tagline,
@@ -232,7 +253,8 @@ Canvas DrawLogo() {
 // A stone knocked loose from the ceiling, with lines that show it falling.
 void FallingStone(Canvas& c, int x, int y, float r) {
     Canvas stone(c.w, c.h);
-    ShadeEllipse(stone, static_cast<float>(x), static_cast<float>(y), r, r * 0.85f, kEarthRamp, -0.05f);
+    ShadeEllipse(stone, static_cast<float>(x), static_cast<float>(y), r, r * 0.85f, kEarthRamp,
+                 -0.05f);
     Outline(stone, pal::ink);
     Blit(c, stone, 0, 0);
     const int lines[] = {-1, 1};
@@ -307,15 +329,18 @@ Canvas DrawEnding() {
     Paint(c, 400, 200, 540, 300, [&](int x, int y, Rgb& out) {
         float dx = static_cast<float>(x) - 470.0f, dy = static_cast<float>(y) - 268.0f;
         float d = std::sqrt(dx * dx + dy * dy);
-        if (d > 44.0f) return false;
+        if (d > 44.0f)
+            return false;
         out = d > 40.0f ? pal::fire1 : (d > 32.0f ? pal::fire2 : pal::fire3);
         return true;
     });
     // Far hills.
     Paint(c, 0, 230, kW - 1, horizon + 40, [&](int x, int y, Rgb& out) {
         float fx = static_cast<float>(x);
-        float hill = 290.0f - 30.0f * Fractal(fx * 0.006f, 0.0f, 17, 3) - 12.0f * std::sin(fx * 0.012f);
-        if (static_cast<float>(y) < hill) return false;
+        float hill =
+            290.0f - 30.0f * Fractal(fx * 0.006f, 0.0f, 17, 3) - 12.0f * std::sin(fx * 0.012f);
+        if (static_cast<float>(y) < hill)
+            return false;
         out = RampAt(kCaveRamp, 0.55f - 0.2f * (static_cast<float>(y) - hill) / 60.0f, x, y);
         return true;
     });
@@ -327,7 +352,8 @@ Canvas DrawEnding() {
     Paint(cliff, 0, 0, 220, 359, [&](int x, int y, Rgb& out) {
         const float fx = static_cast<float>(x), fy = static_cast<float>(y);
         const float edge = 140.0f + 40.0f * Fractal(fy * 0.015f, 2.0f, 23, 3) + 0.08f * fy;
-        if (fx > edge) return false;
+        if (fx > edge)
+            return false;
         const float ax = (fx - 68.0f) / 50.0f, ay = (fy - 360.0f) / 105.0f;
         if (ax * ax + ay * ay < 1.0f) {
             out = RampAt(kCaveRamp, 0.05f - 0.25f * ay, x, y);  // the dark mouth
@@ -350,7 +376,8 @@ Canvas DrawEnding() {
     const std::string sub = "OUT OF THE CAVE AT LAST";
     FancyText(c, (kW - TextWidth(sub, 2)) / 2, 104, sub, {pal::earth5, pal::paper, pal::white}, 2);
     const std::string hint = "SPACE: TITLE";
-    FancyText(c, (kW - TextWidth(hint, 2)) / 2, 446, hint, {pal::earth4, pal::earth5, pal::paper, pal::white}, 2);
+    FancyText(c, (kW - TextWidth(hint, 2)) / 2, 446, hint,
+              {pal::earth4, pal::earth5, pal::paper, pal::white}, 2);
     return c;
 }
 
@@ -376,7 +403,8 @@ Canvas DrawClearBadge() {
     Canvas s(kSize, kSize);
     FillPolygon(s, star, pal::fire3);
     Paint(s, 0, 0, kSize - 1, kSize - 1, [&](int x, int y, Rgb& out) {
-        if (!s.Opaque(x, y)) return false;
+        if (!s.Opaque(x, y))
+            return false;
         out = (static_cast<float>(x) > cx) ? pal::fire2 : pal::fire3;
         return true;
     });

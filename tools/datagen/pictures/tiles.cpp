@@ -12,7 +12,9 @@ namespace {
 constexpr int kTile = 32;
 constexpr float kPi = 3.14159265f;
 
-float Grain(int x, int y, uint32_t seed) { return static_cast<float>(Hash(x, y, seed) & 255) / 255.0f; }
+float Grain(int x, int y, uint32_t seed) {
+    return static_cast<float>(Hash(x, y, seed) & 255) / 255.0f;
+}
 
 // Solid: a wall of cut stone bricks, laid so that neighbouring tiles continue
 // the bond.
@@ -28,8 +30,10 @@ Canvas SolidTile() {
         }
         float v = 0.5f + (Grain(x, y, 1) - 0.5f) * 0.22f;
         v += 0.1f * (Noise(static_cast<float>(x) * 0.3f, static_cast<float>(y) * 0.3f, 11) - 0.5f);
-        if (ly == 0 || lx == 0) v = 0.88f;       // lit edges
-        if (ly == 14 || lx == 14) v = 0.2f;      // shaded edges
+        if (ly == 0 || lx == 0)
+            v = 0.88f;  // lit edges
+        if (ly == 14 || lx == 14)
+            v = 0.2f;  // shaded edges
         out = RampAt(kStoneRamp, v, x, y);
         return true;
     });
@@ -53,14 +57,16 @@ Canvas SpikeTile() {
         std::vector<Pt> spike{{left, base}, {right, base}, {mid, tip}};
         Paint(spikes, 0, 0, kTile - 1, 27, [&](int x, int y, Rgb& out) {
             float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-            if (!InPolygon(spike, px, py)) return false;
+            if (!InPolygon(spike, px, py))
+                return false;
             float along = (py - tip) / (base - tip);
             if (along < 0.2f) {
                 out = px < mid ? pal::fire0 : pal::ember1;
                 return true;
             }
             float v = px < mid ? 0.95f - 0.4f * along : 0.4f - 0.25f * along;
-            if (px >= mid - 1.0f && px < mid) v = 1.0f;
+            if (px >= mid - 1.0f && px < mid)
+                v = 1.0f;
             out = RampAt(kStoneRamp, v, x, y);
             return true;
         });
@@ -92,14 +98,18 @@ Canvas FireTile() {
         const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
         for (const Tongue& t : tongues) {
             float up = (30.0f - py) / t.h;  // 0 at the base, 1 at the tip
-            if (up < -0.1f || up > 1.0f) continue;
+            if (up < -0.1f || up > 1.0f)
+                continue;
             float sway = std::sin(py * 0.45f + t.phase) * 1.6f * std::max(0.0f, up);
-            float half = t.w * std::pow(std::max(0.0f, 1.0f - up), 0.8f) * std::min(1.0f, 0.7f + up * 3.0f);
+            float half =
+                t.w * std::pow(std::max(0.0f, 1.0f - up), 0.8f) * std::min(1.0f, 0.7f + up * 3.0f);
             float d = std::fabs(px - t.x - sway) / std::max(half, 0.01f);
-            if (d > 1.0f) continue;
+            if (d > 1.0f)
+                continue;
             heat = std::max(heat, (1.0f - d) * 0.8f + (1.0f - up) * 0.45f);
         }
-        if (heat <= 0.05f) return false;
+        if (heat <= 0.05f)
+            return false;
         out = RampAt(kFireRamp, 0.15f + heat * 0.75f, x, y);
         return true;
     });
@@ -128,18 +138,24 @@ Canvas ThornTile() {
         const float r0 = 7.0f, r1 = (i % 2 == 0) ? 15.5f : 14.0f;
         const Pt base{cx + dir.x * r0, cy + dir.y * r0};
         const Pt tip{cx + dir.x * r1, std::min(31.0f, cy + dir.y * r1)};
-        FillPolygon(bush, {{base.x - across.x * 2.2f, base.y - across.y * 2.2f}, base, tip}, pal::bone);
-        FillPolygon(bush, {base, {base.x + across.x * 2.2f, base.y + across.y * 2.2f}, tip}, pal::stone3);
-        bush.Set(static_cast<int>(tip.x - dir.x * 1.2f), static_cast<int>(tip.y - dir.y * 1.2f), pal::ember1);
+        FillPolygon(bush, {{base.x - across.x * 2.2f, base.y - across.y * 2.2f}, base, tip},
+                    pal::bone);
+        FillPolygon(bush, {base, {base.x + across.x * 2.2f, base.y + across.y * 2.2f}, tip},
+                    pal::stone3);
+        bush.Set(static_cast<int>(tip.x - dir.x * 1.2f), static_cast<int>(tip.y - dir.y * 1.2f),
+                 pal::ember1);
     }
     // The tangle: interlaced vines, lit from the upper left.
     Paint(bush, 0, 0, kTile - 1, kTile - 1, [&](int x, int y, Rgb& out) {
         const float dx = (static_cast<float>(x) + 0.5f - cx) / 9.0f;
         const float dy = (static_cast<float>(y) + 0.5f - cy) / 8.5f;
-        if (dx * dx + dy * dy > 1.0f) return false;
-        const float weave = std::sin(static_cast<float>(x + y) * 0.9f) * std::sin(static_cast<float>(x - y) * 0.7f);
+        if (dx * dx + dy * dy > 1.0f)
+            return false;
+        const float weave =
+            std::sin(static_cast<float>(x + y) * 0.9f) * std::sin(static_cast<float>(x - y) * 0.7f);
         float v = 0.55f - 0.35f * dx - 0.35f * dy + 0.35f * weave;
-        if (weave < -0.55f) v = 0.0f;  // gaps between the vines
+        if (weave < -0.55f)
+            v = 0.0f;  // gaps between the vines
         out = RampAt(kVineRamp, v, x, y);
         return true;
     });
@@ -155,11 +171,14 @@ Canvas AcidTile() {
         float fx = static_cast<float>(x);
         float surface = 11.0f + 1.5f * std::sin(fx / kTile * 4.0f * kPi);
         float py = static_cast<float>(y) + 0.5f;
-        if (py < surface) return false;
+        if (py < surface)
+            return false;
         float depth = (py - surface) / (32.0f - surface);
         float v = 0.75f - 0.7f * depth;
-        if (py - surface < 1.5f) v = 1.0f;
-        if (py - surface >= 1.5f && py - surface < 2.5f) v = 0.8f;
+        if (py - surface < 1.5f)
+            v = 1.0f;
+        if (py - surface >= 1.5f && py - surface < 2.5f)
+            v = 0.8f;
         out = RampAt(kAcidRamp, v, x, y);
         return true;
     });
@@ -188,9 +207,11 @@ Canvas GoalTile() {
     Paint(c, 0, 0, kTile - 1, kTile - 1, [&](int x, int y, Rgb& out) {
         float dx = static_cast<float>(x) + 0.5f - cx, dy = static_cast<float>(y) + 0.5f - cy;
         float d = std::sqrt(dx * dx + dy * dy);
-        if (d > 15.5f) return false;
+        if (d > 15.5f)
+            return false;
         float glow = 1.0f - d / 15.5f;
-        if (glow * 1.6f < Bayer(x, y)) return false;
+        if (glow * 1.6f < Bayer(x, y))
+            return false;
         out = d > 13.0f ? pal::fire1 : (d > 10.5f ? pal::fire2 : pal::fire3);
         return true;
     });
@@ -203,7 +224,8 @@ Canvas GoalTile() {
     Canvas s(kTile, kTile);
     Paint(s, 0, 0, kTile - 1, kTile - 1, [&](int x, int y, Rgb& out) {
         float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
-        if (!InPolygon(star, px, py)) return false;
+        if (!InPolygon(star, px, py))
+            return false;
         float v = 0.75f - 0.03f * (px - cx) - 0.04f * (py - cy);
         out = RampAt(kGoldRamp, v, x, y);
         return true;
@@ -220,8 +242,10 @@ Canvas GoalTile() {
 
 Canvas DrawTiles() {
     Canvas sheet(7 * kTile, kTile);
-    const Canvas tiles[] = {SolidTile(), SpikeTile(), FireTile(), ThornTile(), AcidTile(), GoalTile()};
-    for (int k = 1; k <= 6; ++k) Blit(sheet, tiles[k - 1], k * kTile, 0);
+    const Canvas tiles[] = {SolidTile(), SpikeTile(), FireTile(),
+                            ThornTile(), AcidTile(),  GoalTile()};
+    for (int k = 1; k <= 6; ++k)
+        Blit(sheet, tiles[k - 1], k * kTile, 0);
     return sheet;
 }
 
@@ -231,10 +255,10 @@ namespace {
 
 struct SlimeLook {
     float cx = 32.0f, height = 34.0f, rx = 25.0f;
-    float lean = 0.0f;     // the top leans this far to the right
-    float wobble = 0.0f;   // trembling of the outline
-    float pinch = 0.0f;    // a narrower foot, for the leap
-    float look = 0.0f;     // pupils to the right
+    float lean = 0.0f;    // the top leans this far to the right
+    float wobble = 0.0f;  // trembling of the outline
+    float pinch = 0.0f;   // a narrower foot, for the leap
+    float look = 0.0f;    // pupils to the right
     enum class Face { Happy, Scared, Leap, Asleep } face = Face::Happy;
 };
 
@@ -244,18 +268,22 @@ void SlimeBody(Canvas& c, const SlimeLook& k) {
     Paint(c, 0, 0, 63, 63, [&](int x, int y, Rgb& out) {
         const float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f;
         const float t = (kSlimeBottom + 1.0f - py) / k.height;  // 0 bottom, 1 top
-        if (t < 0.0f || t > 1.0f) return false;
+        if (t < 0.0f || t > 1.0f)
+            return false;
         float half = k.rx * std::sqrt(std::max(0.0f, 1.0f - t * t));
-        if (t < 0.12f) half *= 0.9f + t * 0.8f;                 // a rounded foot
+        if (t < 0.12f)
+            half *= 0.9f + t * 0.8f;  // a rounded foot
         half *= 1.0f - k.pinch * std::max(0.0f, 0.3f - t) * 2.0f;
         half *= 1.0f + k.wobble * std::sin(py * 1.3f);
         const float centre = k.cx + k.lean * t * t;
         const float dx = (px - centre) / std::max(half, 0.01f);
-        if (std::fabs(dx) > 1.0f) return false;
+        if (std::fabs(dx) > 1.0f)
+            return false;
         const float nx = dx * std::sqrt(std::max(0.0f, 1.0f - t * t));
         const float nz = std::sqrt(std::max(0.0f, 1.0f - nx * nx - t * t * 0.8f));
         float light = -0.5f * nx + 0.55f * t + 0.5f * nz;
-        if (t < 0.08f) light -= 0.35f;  // shadow where it meets the ground
+        if (t < 0.08f)
+            light -= 0.35f;  // shadow where it meets the ground
         out = RampAt(kSlimeRamp, 0.22f + 0.6f * light, x, y);
         return true;
     });
@@ -274,32 +302,32 @@ Canvas DrawSlimeLook(const SlimeLook& k) {
     FillEllipse(c, k.cx - k.rx * 0.5f, kSlimeBottom - k.height * 0.25f, 1.8f, 1.8f, pal::slime4);
     const int ex = static_cast<int>(faceX), ey = static_cast<int>(eyeY);
     switch (k.face) {
-    case SlimeLook::Face::Happy:
-        for (int s = -1; s <= 1; s += 2) {
-            FillEllipse(c, faceX + s * 6.5f, eyeY, 3.6f, 4.6f, pal::white);
-            FillEllipse(c, faceX + s * 6.5f + k.look * 1.2f, eyeY + 0.8f, 2.2f, 3.0f, pal::ink);
-            c.Set(ex + s * 6 + static_cast<int>(k.look) - 1, ey - 1, pal::white);
-        }
-        Pattern(c, ex - 3, ey + 6, {"#.....#", ".#...#.", "..###.."}, {{'#', pal::ink}});
-        break;
-    case SlimeLook::Face::Scared:
-        for (int s = -1; s <= 1; s += 2) {
-            FillEllipse(c, faceX + s * 7.0f, eyeY, 4.2f, 5.2f, pal::white);
-            FillEllipse(c, faceX + s * 7.0f, eyeY - 1.0f, 1.2f, 1.6f, pal::ink);
-        }
-        Pattern(c, ex - 4, ey + 7, {".#.#.#.#.", "#.#.#.#.#"}, {{'#', pal::ink}});
-        break;
-    case SlimeLook::Face::Leap:
-        Pattern(c, ex - 10, ey - 1, {"..##..", ".#..#.", "#....#"}, {{'#', pal::ink}});
-        Pattern(c, ex + 4, ey - 1, {"..##..", ".#..#.", "#....#"}, {{'#', pal::ink}});
-        Pattern(c, ex - 3, ey + 4, {"#######", "#rrrrr#", ".#rrr#.", "..###.."},
-                {{'#', pal::ink}, {'r', pal::coral1}});
-        break;
-    case SlimeLook::Face::Asleep:
-        Pattern(c, ex - 10, ey + 1, {"#....#", ".####."}, {{'#', pal::ink}});
-        Pattern(c, ex + 4, ey + 1, {"#....#", ".####."}, {{'#', pal::ink}});
-        Pattern(c, ex - 1, ey + 6, {"###"}, {{'#', pal::ink}});
-        break;
+        case SlimeLook::Face::Happy:
+            for (int s = -1; s <= 1; s += 2) {
+                FillEllipse(c, faceX + s * 6.5f, eyeY, 3.6f, 4.6f, pal::white);
+                FillEllipse(c, faceX + s * 6.5f + k.look * 1.2f, eyeY + 0.8f, 2.2f, 3.0f, pal::ink);
+                c.Set(ex + s * 6 + static_cast<int>(k.look) - 1, ey - 1, pal::white);
+            }
+            Pattern(c, ex - 3, ey + 6, {"#.....#", ".#...#.", "..###.."}, {{'#', pal::ink}});
+            break;
+        case SlimeLook::Face::Scared:
+            for (int s = -1; s <= 1; s += 2) {
+                FillEllipse(c, faceX + s * 7.0f, eyeY, 4.2f, 5.2f, pal::white);
+                FillEllipse(c, faceX + s * 7.0f, eyeY - 1.0f, 1.2f, 1.6f, pal::ink);
+            }
+            Pattern(c, ex - 4, ey + 7, {".#.#.#.#.", "#.#.#.#.#"}, {{'#', pal::ink}});
+            break;
+        case SlimeLook::Face::Leap:
+            Pattern(c, ex - 10, ey - 1, {"..##..", ".#..#.", "#....#"}, {{'#', pal::ink}});
+            Pattern(c, ex + 4, ey - 1, {"..##..", ".#..#.", "#....#"}, {{'#', pal::ink}});
+            Pattern(c, ex - 3, ey + 4, {"#######", "#rrrrr#", ".#rrr#.", "..###.."},
+                    {{'#', pal::ink}, {'r', pal::coral1}});
+            break;
+        case SlimeLook::Face::Asleep:
+            Pattern(c, ex - 10, ey + 1, {"#....#", ".####."}, {{'#', pal::ink}});
+            Pattern(c, ex + 4, ey + 1, {"#....#", ".####."}, {{'#', pal::ink}});
+            Pattern(c, ex - 1, ey + 6, {"###"}, {{'#', pal::ink}});
+            break;
     }
     Outline(c, pal::ink);
     return c;
@@ -310,30 +338,30 @@ Canvas DrawSlimeLook(const SlimeLook& k) {
 Canvas DrawSlime(int frame) {
     SlimeLook k;
     switch (frame) {
-    case 0:  // crawling to the right
-        k.rx = 27.0f;
-        k.height = 30.0f;
-        k.cx = 30.0f;
-        k.lean = 7.0f;
-        k.look = 1.0f;
-        break;
-    case 1:  // trembling under the falling ceiling
-        k.rx = 23.0f;
-        k.height = 38.0f;
-        k.wobble = 0.05f;
-        k.face = SlimeLook::Face::Scared;
-        break;
-    case 2:  // springing up
-        k.rx = 19.0f;
-        k.height = 50.0f;
-        k.pinch = 0.5f;
-        k.face = SlimeLook::Face::Leap;
-        break;
-    default:  // resting
-        k.rx = 28.0f;
-        k.height = 24.0f;
-        k.face = SlimeLook::Face::Asleep;
-        break;
+        case 0:  // crawling to the right
+            k.rx = 27.0f;
+            k.height = 30.0f;
+            k.cx = 30.0f;
+            k.lean = 7.0f;
+            k.look = 1.0f;
+            break;
+        case 1:  // trembling under the falling ceiling
+            k.rx = 23.0f;
+            k.height = 38.0f;
+            k.wobble = 0.05f;
+            k.face = SlimeLook::Face::Scared;
+            break;
+        case 2:  // springing up
+            k.rx = 19.0f;
+            k.height = 50.0f;
+            k.pinch = 0.5f;
+            k.face = SlimeLook::Face::Leap;
+            break;
+        default:  // resting
+            k.rx = 28.0f;
+            k.height = 24.0f;
+            k.face = SlimeLook::Face::Asleep;
+            break;
     }
     Canvas c = DrawSlimeLook(k);
     if (frame == 0) {
@@ -355,7 +383,8 @@ Canvas DrawSlime(int frame) {
 
 Canvas DrawSlimeSheet() {
     Canvas sheet(256, 64);
-    for (int i = 0; i < 4; ++i) Blit(sheet, DrawSlime(i), i * 64, 0);
+    for (int i = 0; i < 4; ++i)
+        Blit(sheet, DrawSlime(i), i * 64, 0);
     return sheet;
 }
 
