@@ -2,8 +2,12 @@
 //
 // A sound is decoded whole into memory (stereo int16 at kMixRate) by a
 // loader job. Each sound owns a few voices that its plays use in turn, so
-// that quick repeats overlap instead of cutting each other off. Mixing is
-// integer arithmetic only, so the same calls always give the same samples.
+// that quick repeats overlap instead of cutting each other off. A halted
+// play is stopped at once for the game but fades out over 20 ms in the
+// mix, so that music cut on a change of scene does not click. The master
+// sum goes through a soft limiter, so that loud moments round off under
+// full scale instead of clipping. Mixing is integer arithmetic only, so the
+// same calls always give the same samples.
 #include "platform/internal/audio.h"
 #include "platform/internal/handles.h"
 #include "platform/internal/loader.h"
@@ -26,6 +30,12 @@ constexpr int kMaxVoices = 8;
 constexpr int kFullVolume = 255;
 constexpr int32_t kUnityGain = 65536;  // 16.16 fixed point
 constexpr int kMixBlockFrames = 512;
+constexpr int kFadeFrames = kMixRate / 50;  // 20 ms
+// The master limiter passes everything up to the threshold untouched and
+// bends what lies above it smoothly towards the ceiling, which it never
+// reaches: -3 dBFS and -0.5 dBFS.
+constexpr int32_t kLimitThreshold = 23198;
+constexpr int32_t kLimitCeiling = 30935;
 
 enum class SoundState { Loading, Ready, Failed };
 
@@ -33,6 +43,11 @@ struct Voice {
     bool playing = false;
     bool looping = false;
     int64_t position = 0;  // the next frame it plays
+    // A halted play still fading out, apart from the play state, so that
+    // the voice can start again while its last play dies away.
+    int fadeLeft = 0;  // frames of fade still to mix; 0 none
+    bool fadeLooping = false;
+    int64_t fadePosition = 0;
 };
 
 struct Sound {
@@ -115,7 +130,39 @@ void MixVoice(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
         EndOfPass(sound, voice);
 }
 
-int16_t Saturate(int32_t value) { return static_cast<int16_t>(std::clamp(value, -32768, 32767)); }
+// Mixes what is left of a halted play, its level falling in a straight
+// line to silence.
+void MixFade(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
+    for (int k = 0; k < frames && voice.fadeLeft > 0; ++k) {
+        if (voice.fadePosition >= sound.frames) {
+            if (!voice.fadeLooping) {
+                voice.fadeLeft = 0;
+                break;
+            }
+            voice.fadePosition = sound.loopStartFrame < sound.frames ? sound.loopStartFrame : 0;
+        }
+        const int32_t gain =
+            static_cast<int32_t>(int64_t(sound.gain) * voice.fadeLeft / kFadeFrames);
+        const int16_t* from = sound.pcm.data() + voice.fadePosition * 2;
+        mix[k * 2] += (static_cast<int32_t>(from[0]) * gain) >> 16;
+        mix[k * 2 + 1] += (static_cast<int32_t>(from[1]) * gain) >> 16;
+        ++voice.fadePosition;
+        --voice.fadeLeft;
+    }
+}
+
+// The soft limiter of the master sum: the identity up to the threshold,
+// then a curve of slope 1 at the threshold that flattens towards the
+// ceiling, so the output never reaches it.
+int16_t Limit(int32_t value) {
+    const int64_t size = value < 0 ? -int64_t(value) : value;
+    if (size <= kLimitThreshold)
+        return static_cast<int16_t>(value);
+    const int64_t over = size - kLimitThreshold;
+    const int64_t room = kLimitCeiling - kLimitThreshold;
+    const auto limited = static_cast<int16_t>(kLimitThreshold + over * room / (over + room));
+    return value < 0 ? static_cast<int16_t>(-limited) : limited;
+}
 
 void ReportSoundEvent(const char* event, const std::string& path, int mode) {
     if (gSoundEventHook)
@@ -262,8 +309,14 @@ int HaltSound(int handle) {
         if (sound == nullptr)
             return -1;
         path = sound->path;
-        for (Voice& voice : sound->voices)
+        for (Voice& voice : sound->voices) {
+            if (voice.playing) {
+                voice.fadeLeft = kFadeFrames;
+                voice.fadeLooping = voice.looping;
+                voice.fadePosition = voice.position;
+            }
             voice.playing = false;
+        }
         result = sound->state == SoundState::Ready ? 0 : -1;
     }
     ReportSoundEvent("halt", path, 0);
@@ -284,8 +337,10 @@ void MixerRender(int16_t* out, int frames) {
         for (auto& sound : gSounds) {
             if (sound->state != SoundState::Ready)
                 continue;
-            for (int v = 0; v < sound->voiceCount; ++v)
-                AdvanceVoice(*sound, sound->voices[v], frames);
+            for (Voice& voice : sound->voices) {
+                AdvanceVoice(*sound, voice, frames);
+                voice.fadeLeft = std::max(0, voice.fadeLeft - frames);
+            }
         }
         return;
     }
@@ -296,11 +351,13 @@ void MixerRender(int16_t* out, int frames) {
         for (auto& sound : gSounds) {
             if (sound->state != SoundState::Ready)
                 continue;
-            for (int v = 0; v < sound->voiceCount; ++v)
-                MixVoice(*sound, sound->voices[v], mix, count);
+            for (Voice& voice : sound->voices) {
+                MixVoice(*sound, voice, mix, count);
+                MixFade(*sound, voice, mix, count);
+            }
         }
         for (int k = 0; k < count * 2; ++k)
-            out[done * 2 + k] = Saturate(mix[k]);
+            out[done * 2 + k] = Limit(mix[k]);
     }
 }
 

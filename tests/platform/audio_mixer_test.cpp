@@ -126,18 +126,46 @@ TEST_F(Mixer, ThreePlaysOverlapAndTheFourthReusesTheFirstVoice) {
     EXPECT_EQ(IsSoundPlaying(sound), 0);
 }
 
-TEST_F(Mixer, MixingSaturatesInsteadOfWrappingAround) {
-    int loud = ConstantSound(10, 30000, -30000);
-    StartSound(loud, kPlayOnce, 1);
-    StartSound(loud, kPlayOnce, 1);
-    std::vector<int16_t> out = Render(10);
-    EXPECT_EQ(out[0], 32767);
-    EXPECT_EQ(out[1], -32768);
-    EXPECT_EQ(out[18], 32767);
-    // Silence once everything has ended.
-    out = Render(4);
-    for (int16_t sample : out)
-        EXPECT_EQ(sample, 0);
+// The master limiter: sums up to -3 dBFS pass untouched, louder ones bend
+// smoothly and never reach -0.5 dBFS (30935), whatever is piled up.
+TEST_F(Mixer, LimiterPassesQuietSumsAndKeepsLoudOnesUnderTheCeiling) {
+    constexpr int kThreshold = 23198, kCeiling = 30935;
+    // Two plays of a ramp from 0 to 32767: sums from 0 to 65534 on the
+    // left, the same negated on the right.
+    const int length = 32768;
+    int sound = RampSound(length, [](int t) { return t; });
+    StartSound(sound, kPlayOnce, 1);
+    StartSound(sound, kPlayOnce, 1);
+    std::vector<int16_t> out = Render(length);
+    int previous = -1;
+    for (int t = 0; t < length; ++t) {
+        const int sum = 2 * t, left = out[t * 2], right = out[t * 2 + 1];
+        ASSERT_EQ(right, -left) << "at " << t;
+        if (sum <= kThreshold)
+            ASSERT_EQ(left, sum) << "at " << t;
+        ASSERT_LT(left, kCeiling) << "at " << t;
+        ASSERT_GE(left, previous) << "at " << t;  // louder in, never quieter out
+        // Gentle: a step of 2 in the sum moves the output by at most 2.
+        ASSERT_LE(left - previous, 2) << "at " << t;
+        previous = left;
+    }
+    EXPECT_GT(previous, kCeiling - 2000);  // the curve uses its room
+
+    // The most the mixer can pile up: eight full-scale voices.
+    struct Case {
+        int16_t left, right;
+        int plays;
+    };
+    for (Case c : {Case{30000, -30000, 2}, Case{32767, -32768, 3}, Case{-32768, 32767, 8}}) {
+        AudioReset();
+        int loud = SoundFromPcm("loud", std::vector<int16_t>(200, c.left).data(), 100);
+        int other = ConstantSound(100, c.right, c.right);
+        for (int p = 0; p < c.plays; ++p) {
+            StartSound(p % 2 ? other : loud, kPlayOnce, 1);
+        }
+        for (int16_t sample : Render(50))
+            ASSERT_LT(std::abs(int(sample)), kCeiling) << c.left << " x" << c.plays;
+    }
 }
 
 TEST_F(Mixer, VolumeFollowsTheDecibelScale) {
@@ -182,15 +210,71 @@ TEST_F(Mixer, IsSoundPlayingFollowsTheMixerAndHaltStopsEveryVoice) {
     EXPECT_EQ(IsSoundPlaying(sound), 1);
     EXPECT_EQ(HaltSound(sound), 0);
     EXPECT_EQ(IsSoundPlaying(sound), 0);
-    std::vector<int16_t> out = Render(5);
-    for (int16_t sample : out)
-        EXPECT_EQ(sample, 0);
+    std::vector<int16_t> out = Render(2000);  // past the fade of the halted plays
+    EXPECT_EQ(out[1999 * 2], 0);
 
     for (int handle : {0, -1, kSoundHandleBase - 1, sound + 1, kImageHandleBase}) {
         EXPECT_EQ(IsSoundPlaying(handle), -1) << handle;
         EXPECT_EQ(StartSound(handle, kPlayOnce, 1), -1) << handle;
         EXPECT_EQ(HaltSound(handle), -1) << handle;
     }
+}
+
+// A halted play is stopped for the game at once, but its sound falls to
+// silence over 20 ms (882 frames) instead of being cut.
+TEST_F(Mixer, HaltedPlayFadesOutOver20Milliseconds) {
+    constexpr int kFade = 882;
+    struct Case {
+        const char* what;
+        int mode;
+        int playedBefore;  // frames played before the halt, of a 1000-frame sound
+        int audible;       // frames of the fade that still sound
+    };
+    const Case cases[] = {
+        {"a loop, through its wrap", kPlayLoop, 700, kFade},
+        {"a single play, mid-way", kPlayOnce, 100, kFade},
+        {"a single play, ending during the fade", kPlayOnce, 900, 100},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        AudioReset();
+        int sound = ConstantSound(1000, 10000, -10000);
+        StartSound(sound, c.mode, 1);
+        Render(c.playedBefore);
+        EXPECT_EQ(HaltSound(sound), 0);
+        EXPECT_EQ(IsSoundPlaying(sound), 0);
+        std::vector<int16_t> out = Render(kFade + 10);
+        EXPECT_GT(out[0], 9950);  // no step at the halt
+        for (int t = 1; t < kFade + 10; ++t) {
+            ASSERT_NEAR(out[t * 2 + 1], -out[t * 2], 1) << t;  // the shift rounds down
+            if (t < c.audible) {
+                // A straight line down: 10000 * (882 - t) / 882, give or take
+                // the rounding of the gain.
+                ASSERT_NEAR(out[t * 2], 10000.0 * (kFade - t) / kFade, 2.0) << t;
+            } else {
+                ASSERT_EQ(out[t * 2], 0) << t;
+            }
+        }
+        EXPECT_EQ(IsSoundPlaying(sound), 0);
+    }
+
+    // Started again during its fade, the new play sounds over the old one
+    // dying away, and the game sees only the new play.
+    AudioReset();
+    int sound = ConstantSound(1000, 10000, 0);
+    StartSound(sound, kPlayLoop, 1);
+    Render(10);
+    HaltSound(sound);
+    StartSound(sound, kPlayLoop, 1);
+    EXPECT_EQ(IsSoundPlaying(sound), 1);
+    std::vector<int16_t> out = Render(kFade);
+    EXPECT_NEAR(out[0], 20000, 25);
+    EXPECT_NEAR(out[(kFade / 2) * 2], 15000, 25);
+    EXPECT_EQ(Render(1)[0], 10000);
+    // Advanced without output, a fade is over as well.
+    HaltSound(sound);
+    MixerRender(nullptr, kFade);
+    EXPECT_EQ(Render(1)[0], 0);
 }
 
 struct LoggedEvent {
