@@ -1,8 +1,12 @@
 // The game: the main loop in an SDL window.
 #include "platform/sdl_host.h"
+#include "shell/command_line.h"
 #include "shell/main_loop.h"
 
-int main() {
+int main(int argc, char** argv) {
+    GameOptions options;
+    if (int status = HandleCommandLine(argc, argv, options); status >= 0)
+        return status;
     SdlSelect();
     return RunGame();  // -1 (no platform) leaves the process with status 255
 }

@@ -1,0 +1,112 @@
+// The game's command line, read with getopt_long. Each option has one row
+// in kLongOptions and one case in ReadCommandLine; PrintHelp describes it.
+#include "shell/command_line.h"
+
+#include <getopt.h>
+
+#include <string>
+
+#ifndef MORVISK_VERSION
+#define MORVISK_VERSION "unknown"
+#endif
+
+namespace {
+
+constexpr const char* kProgram = "morvisk";
+
+// getopt_long's answers for the options that have no short form.
+enum OptionCode : int {
+    kOptionHelp = 'h',
+    kOptionVersion = 'V',
+};
+
+const option kLongOptions[] = {
+    {"help", no_argument, nullptr, kOptionHelp},
+    {"version", no_argument, nullptr, kOptionVersion},
+    {nullptr, 0, nullptr, 0},
+};
+constexpr const char* kShortOptions = ":hV";
+
+void TellWrong(std::FILE* err, const std::string& what) {
+    std::fprintf(err, "%s: %s (try '%s --help')\n", kProgram, what.c_str(), kProgram);
+}
+
+// The option that getopt_long has just turned down, as the player typed it:
+// a long one is the word before optind (without any "=value"), a short one
+// is only known by its letter.
+std::string RefusedOption(char** argv) {
+    const std::string word = optind > 0 ? argv[optind - 1] : "";
+    if (word.rfind("--", 0) == 0)
+        return word.substr(0, word.find('='));
+    return std::string("-") + static_cast<char>(optopt);
+}
+
+}  // namespace
+
+CommandLineVerdict ReadCommandLine(int argc, char** argv, GameOptions& options, std::FILE* err) {
+    opterr = 0;  // our own one-line messages instead of getopt's
+    optind = 0;  // 0, not 1: glibc starts a fresh scan, so the parser can run again
+    for (;;) {
+        const int code = getopt_long(argc, argv, kShortOptions, kLongOptions, nullptr);
+        if (code == -1)
+            break;
+        switch (code) {
+            case kOptionHelp:
+                options.showHelp = true;
+                break;
+            case kOptionVersion:
+                options.showVersion = true;
+                break;
+            case ':':
+                TellWrong(err, "option '" + RefusedOption(argv) + "' needs a value");
+                return CommandLineVerdict::Wrong;
+            default:
+                TellWrong(err, "unknown option '" + RefusedOption(argv) + "'");
+                return CommandLineVerdict::Wrong;
+        }
+    }
+    if (optind < argc) {
+        TellWrong(err, std::string("unexpected argument '") + argv[optind] + "'");
+        return CommandLineVerdict::Wrong;
+    }
+    if (options.showHelp || options.showVersion)
+        return CommandLineVerdict::Done;
+    return CommandLineVerdict::Run;
+}
+
+void PrintHelp(std::FILE* out) {
+    std::fprintf(out,
+                 "Usage: %s [OPTION]...\n"
+                 "Morvisk, a two-player platform game for one keyboard.\n"
+                 "\n"
+                 "  -h, --help     show this help and exit\n"
+                 "  -V, --version  show the version and exit\n"
+                 "\n"
+                 "Keys: A/D walk player 1, J/L walk player 2, W, I or SPACE jump;\n"
+                 "Alt+Enter toggles full screen. Close the window to quit.\n"
+                 "\n"
+                 "Environment:\n"
+                 "  MORVISK_DATA_DIR  the folder of the game's data\n"
+                 "  MORVISK_SAVE_DIR  the folder of save.dat\n"
+                 "\n"
+                 "See morvisk(6) for the files and the rest.\n",
+                 kProgram);
+}
+
+void PrintVersion(std::FILE* out) { std::fprintf(out, "%s %s\n", kProgram, MORVISK_VERSION); }
+
+int HandleCommandLine(int argc, char** argv, GameOptions& options) {
+    switch (ReadCommandLine(argc, argv, options, stderr)) {
+        case CommandLineVerdict::Run:
+            return -1;
+        case CommandLineVerdict::Wrong:
+            return kExitBadCommandLine;
+        case CommandLineVerdict::Done:
+            break;
+    }
+    if (options.showHelp)
+        PrintHelp(stdout);
+    else
+        PrintVersion(stdout);
+    return 0;
+}

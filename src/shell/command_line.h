@@ -1,0 +1,33 @@
+// The game's command line: what `morvisk` was asked to do before it opens
+// its window. With no options the game simply runs.
+#pragma once
+
+#include <cstdio>
+
+// Every option the game understands, in one place. An option that takes a
+// value keeps it here for the start-up to use.
+struct GameOptions {
+    bool showHelp = false;
+    bool showVersion = false;
+};
+
+// What main does after the command line has been read.
+enum class CommandLineVerdict {
+    Run,   // start the game with the options given
+    Done,  // help or version printed: exit 0
+    Wrong  // a bad option, told on `err`: exit 2
+};
+
+constexpr int kExitBadCommandLine = 2;
+
+// Reads argv (argv[0] is the program) into `options`. A problem is told in
+// one line on `err`, followed by the hint to ask for --help.
+CommandLineVerdict ReadCommandLine(int argc, char** argv, GameOptions& options, std::FILE* err);
+
+// The texts of --help and --version.
+void PrintHelp(std::FILE* out);
+void PrintVersion(std::FILE* out);
+
+// Reads the command line and prints what it asked for: -1 when the game
+// should run, otherwise the exit status.
+int HandleCommandLine(int argc, char** argv, GameOptions& options);

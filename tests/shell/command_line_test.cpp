@@ -1,0 +1,111 @@
+// The game's command line: what each argument list makes the game do, and
+// the one line that a wrong one gets.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "shell/command_line.h"
+
+namespace {
+
+struct Outcome {
+    CommandLineVerdict verdict;
+    GameOptions options;
+    std::string err;
+};
+
+Outcome Read(std::vector<std::string> args) {
+    args.insert(args.begin(), "morvisk");
+    std::vector<char*> argv;
+    for (std::string& a : args)
+        argv.push_back(a.data());
+    argv.push_back(nullptr);
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* err = open_memstream(&text, &size);
+    Outcome out{};
+    out.verdict = ReadCommandLine(static_cast<int>(args.size()), argv.data(), out.options, err);
+    std::fclose(err);
+    out.err.assign(text, size);
+    std::free(text);
+    return out;
+}
+
+std::string Printed(void (*print)(std::FILE*)) {
+    char* text = nullptr;
+    size_t size = 0;
+    std::FILE* out = open_memstream(&text, &size);
+    print(out);
+    std::fclose(out);
+    std::string s(text, size);
+    std::free(text);
+    return s;
+}
+
+TEST(CommandLine, NoArgumentsRunsTheGameWithNothingPrinted) {
+    Outcome out = Read({});
+    EXPECT_EQ(out.verdict, CommandLineVerdict::Run);
+    EXPECT_FALSE(out.options.showHelp);
+    EXPECT_FALSE(out.options.showVersion);
+    EXPECT_EQ(out.err, "");
+}
+
+TEST(CommandLine, HelpAndVersionAreAnsweredWithoutRunning) {
+    struct Case {
+        std::vector<std::string> args;
+        bool help, version;
+    };
+    const Case
+        cases
+            [] =
+                {
+                    {{"--help"}, true, false},    {{"-h"}, true, false},
+                    {{"--version"}, false, true}, {{"-V"}, false, true},
+                    {{"--vers"}, false, true},  // an unambiguous prefix of a long option
+                    {{"-hV"}, true, true},
+                };
+    for (const Case& c : cases) {
+        Outcome out = Read(c.args);
+        SCOPED_TRACE(c.args.front());
+        EXPECT_EQ(out.verdict, CommandLineVerdict::Done);
+        EXPECT_EQ(out.options.showHelp, c.help);
+        EXPECT_EQ(out.options.showVersion, c.version);
+        EXPECT_EQ(out.err, "");
+    }
+}
+
+TEST(CommandLine, AWrongArgumentGetsOneLineWithTheHint) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string line;
+    };
+    const Case cases[] = {
+        {{"--fly"}, "morvisk: unknown option '--fly' (try 'morvisk --help')\n"},
+        {{"--fly=high"}, "morvisk: unknown option '--fly' (try 'morvisk --help')\n"},
+        {{"-x"}, "morvisk: unknown option '-x' (try 'morvisk --help')\n"},
+        {{"--help", "-q"}, "morvisk: unknown option '-q' (try 'morvisk --help')\n"},
+        {{"level2"}, "morvisk: unexpected argument 'level2' (try 'morvisk --help')\n"},
+    };
+    for (const Case& c : cases) {
+        Outcome out = Read(c.args);
+        SCOPED_TRACE(c.args.back());
+        EXPECT_EQ(out.verdict, CommandLineVerdict::Wrong);
+        EXPECT_EQ(out.err, c.line);
+    }
+    // The parser starts afresh each time: a good line after a bad one runs.
+    EXPECT_EQ(Read({}).verdict, CommandLineVerdict::Run);
+}
+
+TEST(CommandLine, HelpNamesEveryOptionAndVersionIsOneLine) {
+    const std::string help = Printed(PrintHelp);
+    for (const char* word : {"--help", "--version", "MORVISK_DATA_DIR", "MORVISK_SAVE_DIR"})
+        EXPECT_NE(help.find(word), std::string::npos) << word;
+    const std::string version = Printed(PrintVersion);
+    EXPECT_EQ(version.rfind("morvisk ", 0), 0u) << version;
+    EXPECT_EQ(version.find('\n'), version.size() - 1) << version;
+}
+
+}  // namespace
