@@ -10,7 +10,6 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
-#include "shell/keys.h"
 #include "stage/character.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
@@ -60,10 +59,9 @@ void BM_StageFrameLogic(benchmark::State& state) {
     HeadlessSelect();
     StartPlatform();
     ResetGameAssets();
-    ResetKeyHoldCounters();
     ResetStageState();
     LoadBenchMap();
-    player1 = Character{0, 1, 48.0f, 20.0f, 2, 2, 0.0f, 0, 0, 0, 1, 0.0f, 0.0f, 0, 0, 0, 0};
+    player1 = Character{0, 1, 48.0f, 20.0f, 2, 2, 0.0f, 0, 0, 0, 1, 0.0f, 0.0f, 0, 0, 0, 0, 0};
     player2 = player1;
     player2.playerNo = 2;
     player2.x = 592.0f;
@@ -71,10 +69,11 @@ void BM_StageFrameLogic(benchmark::State& state) {
     for (auto _ : state) {
         // Walk back and forth and jump now and then; restart when the
         // stage ends so every frame is a running one.
-        keyHoldCounters[kKeyD] = frame / 40 % 2;
-        keyHoldCounters[kKeyA] = 1 - frame / 40 % 2;
-        keyHoldCounters[kKeyJ] = frame / 30 % 2;
-        keyHoldCounters[kKeySpace] = frame % 25 == 0 ? 1 : 0;
+        StageInput input;
+        input.player1.right = frame / 40 % 2 == 1;
+        input.player1.left = !input.player1.right;
+        input.player2.left = frame / 30 % 2 == 1;
+        input.jump = frame % 25 == 0;
         if (stage.stageStopped) {
             stage.stageStopped = 0;
             stage.scroll = 0.0f;
@@ -82,7 +81,7 @@ void BM_StageFrameLogic(benchmark::State& state) {
             player1.y = player2.y = 20.0f;
             player1.pose = player2.pose = kPoseIdle;
         }
-        benchmark::DoNotOptimize(UpdateStage());
+        benchmark::DoNotOptimize(UpdateStage(input));
         ++frame;
     }
     ResetTileMap();

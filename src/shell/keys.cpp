@@ -28,3 +28,13 @@ void UpdateKeyHoldCounters() {
 }
 
 void ResetKeyHoldCounters() { std::memset(keyHoldCounters, 0, sizeof keyHoldCounters); }
+
+StageInput ReadStageInput() {
+    StageInput input;
+    input.player1.left = KeyHeld(kKeyA);
+    input.player1.right = KeyHeld(kKeyD);
+    input.player2.left = KeyHeld(kKeyJ);
+    input.player2.right = KeyHeld(kKeyL);
+    input.jump = KeyPressed(kKeySpace) || KeyPressed(kKeyW) || KeyPressed(kKeyI);
+    return input;
+}

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+#include "stage/stage.h"
+
 constexpr int kKeyW = 17;
 constexpr int kKeyR = 19;
 constexpr int kKeyI = 23;
@@ -21,3 +23,7 @@ void ResetKeyHoldCounters();
 
 inline bool KeyPressed(int key) { return keyHoldCounters[key] == 1; }
 inline bool KeyHeld(int key) { return keyHoldCounters[key] != 0; }
+
+// The stage's input for this frame: A and D walk player 1, J and L player
+// 2 while held; SPACE, W or I going down makes both jump.
+StageInput ReadStageInput();

@@ -12,6 +12,7 @@
 #include "shell/assets.h"
 #include "shell/keys.h"
 #include "shell/main_loop.h"
+#include "shell/sound_cues.h"
 #include "stage/stage.h"
 
 int32_t lastStageOutcome = kNoStageOutcome;
@@ -98,11 +99,13 @@ static void ShowLevelSelect() {
 }
 
 static void ShowPlaying() {
-    int32_t outcome = UpdateStage();
-    lastStageOutcome = outcome;
-    if (outcome == kOutcomeLost)
+    const StageEvents events = UpdateStage(ReadStageInput());
+    DrawStage();
+    RequestStageSounds(events);
+    lastStageOutcome = events.outcome;
+    if (events.outcome == kOutcomeLost)
         currentScene = kSceneGameOver;
-    else if (outcome == kOutcomeCleared)
+    else if (events.outcome == kOutcomeCleared)
         currentScene = kSceneEnding;
     if (KeyPressed(kKeyR))  // a retry wins over the stage's outcome
         currentScene = kSceneLevelSelect;

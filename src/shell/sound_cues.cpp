@@ -21,6 +21,13 @@ static void PlayRequest(int32_t& request, int32_t sound) {
     }
 }
 
+void RequestStageSounds(const StageEvents& events) {
+    if (events.jumps > 0)
+        soundRequests.jumpRequest = 1;
+    if (events.crushes > 0)
+        soundRequests.crushRequest = 1;
+}
+
 void PlayRequestedSounds() {
     PlayRequest(soundRequests.jumpRequest, assets.jumpSound);
     PlayRequest(soundRequests.crushRequest, assets.crushSound);

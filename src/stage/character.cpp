@@ -2,7 +2,6 @@
 // and the cells they touch.
 #include "stage/character.h"
 
-#include "shell/sound_cues.h"
 #include "stage/collision.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
@@ -21,7 +20,7 @@ bool IsDeadly(int32_t value) { return value >= kTileDeadlyFirst && value <= kTil
 
 }  // namespace
 
-void UpdateCharacter(Character& c) {
+void UpdateCharacter(Character& c, StageEvents& events) {
     bool walkKeySeen = false;
     c.vx = 0.0f;
     if (c.rightHeld > 0) {
@@ -38,7 +37,7 @@ void UpdateCharacter(Character& c) {
     if (c.jumpsLeft > 0 && c.jumpPressed > 0) {
         c.jumpsLeft = c.jumpsLeft - 1;
         c.vy = kJumpSpeed;
-        soundRequests.jumpRequest = 1;
+        events.jumps = events.jumps + 1;
     }
     // jumpsLeft is still the last move's ground test (less this jump), so
     // the pose trails the ground by a frame.
@@ -55,10 +54,10 @@ void UpdateCharacter(Character& c) {
         c.vy = kFallCap;
     }
     MoveCharacter(c, c.vx, c.vy);
-    CheckTouchedTiles(c);
+    CheckTouchedTiles(c, events);
 }
 
-void CheckTouchedTiles(Character& c) {
+void CheckTouchedTiles(Character& c, StageEvents& events) {
     const float hw = static_cast<float>(c.hitWidth) * 0.5f;
     const float hh = static_cast<float>(c.hitHeight) * 0.5f;
     // The +1 puts the bottom points a pixel under the feet and the upper
@@ -77,16 +76,16 @@ void CheckTouchedTiles(Character& c) {
         goal = goal || value == kTileGoal;
     }
     if (deadly) {
-        CrushCharacter(c);
+        CrushCharacter(c, events);
     }
     if (goal) {
         c.atGoal = 1;
     }
 }
 
-void CrushCharacter(Character& c) {
+void CrushCharacter(Character& c, StageEvents& events) {
     c.crushed = 1;
-    soundRequests.crushRequest = 1;
+    events.crushes = events.crushes + 1;
     // Written at every crush: with several in one frame the last one tells
     // which game-over picture to show.
     stage.firstCharacterCrushed = c.playerNo == 1 ? 1 : 0;

@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+#include "stage/stage.h"
+
 enum CharacterPose : int32_t {
     kPoseIdle = 0,
     kPoseWalkLeft = 1,
@@ -30,11 +32,18 @@ struct Character {
     uint8_t atGoal;
     int32_t animFrames;
     int32_t pose;
+    // The characterSheet picture this frame shows: chosen by the animation
+    // step from pose and animFrames before it advances them, drawn by
+    // DrawStage.
+    int32_t picture;
 };
 
 extern Character player1;
 extern Character player2;
 
-void UpdateCharacter(Character& c);
-void CheckTouchedTiles(Character& c);
-void CrushCharacter(Character& c);
+// Each notes its jumps and crushes in the frame's events.
+void UpdateCharacter(Character& c, StageEvents& events);
+void CheckTouchedTiles(Character& c, StageEvents& events);
+void CrushCharacter(Character& c, StageEvents& events);
+// The animation step for one character (see AnimateCharacters).
+void AnimateCharacter(Character& c);

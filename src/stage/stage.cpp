@@ -1,7 +1,6 @@
 // A stage as a whole: setup and one frame of update.
 #include "stage/stage.h"
 
-#include "shell/keys.h"
 #include "stage/character.h"
 #include "stage/tile_map.h"
 
@@ -35,19 +34,21 @@ Character SetUpCharacter(int32_t playerNo, float x) {
     return c;
 }
 
-void FeedKeys(Character& c, int leftKey, int rightKey, int32_t jump) {
-    c.leftHeld = KeyHeld(leftKey) ? 1 : 0;
-    c.rightHeld = KeyHeld(rightKey) ? 1 : 0;
-    c.jumpPressed = jump;
+// The frame's input goes into the character, with the scroll it is drawn
+// against.
+void FeedInput(Character& c, const PlayerInput& input, bool jump) {
+    c.leftHeld = input.left ? 1 : 0;
+    c.rightHeld = input.right ? 1 : 0;
+    c.jumpPressed = jump ? 1 : 0;
     c.scroll = stage.scroll;
 }
 
 // The centre above the top of the view or below its bottom; the scroll
 // is the one from before this frame's advance. Both edges are safe.
-void CrushOutsideView(Character& c) {
+void CrushOutsideView(Character& c, StageEvents& events) {
     const float d = c.y - stage.scroll;
     if (d < 0.0f || d > kViewHeight) {
-        CrushCharacter(c);
+        CrushCharacter(c, events);
     }
 }
 
@@ -73,17 +74,16 @@ void SetupStage(int32_t level) {
     LoadLevelMap(kLevelMapNames[level - 1]);
 }
 
-int32_t UpdateStage() {
+StageEvents UpdateStage(const StageInput& input) {
+    StageEvents events;
     const bool running = stage.stageStopped == 0;
     if (running) {
-        const int32_t jump =
-            KeyPressed(kKeySpace) || KeyPressed(kKeyW) || KeyPressed(kKeyI) ? 1 : 0;
-        FeedKeys(player1, kKeyA, kKeyD, jump);
-        FeedKeys(player2, kKeyJ, kKeyL, jump);
-        UpdateCharacter(player1);
-        UpdateCharacter(player2);
-        CrushOutsideView(player1);
-        CrushOutsideView(player2);
+        FeedInput(player1, input.player1, input.jump);
+        FeedInput(player2, input.player2, input.jump);
+        UpdateCharacter(player1, events);
+        UpdateCharacter(player2, events);
+        CrushOutsideView(player1, events);
+        CrushOutsideView(player2, events);
     }
     if (running) {
         stage.scroll = stage.scroll + kScrollPerFrame;
@@ -94,22 +94,22 @@ int32_t UpdateStage() {
     if (stage.scroll > limit) {
         stage.scroll = limit;
     }
-    DrawStage();
+    // After the scroll and before the outcome, so that a character whose
+    // Crushed animation ends here loses the stage in this frame.
+    AnimateCharacters();
     if (player1.crushed == 1 || player2.crushed == 1) {
         stage.stageStopped = 1;
     }
     if (player1.pose == kPoseDead || player2.pose == kPoseDead) {
-        return kOutcomeLost;
+        events.outcome = kOutcomeLost;
+    } else if (player1.atGoal && player2.atGoal) {
+        events.outcome = kOutcomeCleared;
     }
-    if (player1.atGoal && player2.atGoal) {
-        return kOutcomeCleared;
-    }
-    return kOutcomeRunning;
+    return events;
 }
 
 void ResetStageState() {
     stage = StageState{};
     player1 = Character{};
     player2 = Character{};
-    stagePicturesEnabled = true;
 }

@@ -1,4 +1,5 @@
-// A stage as a whole: setup, one frame of update, and its drawing.
+// A stage as a whole: setup, one frame of update, the characters'
+// animation and the stage's drawing.
 #pragma once
 
 #include <cstdint>
@@ -24,13 +25,34 @@ struct StageState {
 
 extern StageState stage;
 
-// When false, DrawStage keeps the characters' animation counters (and so
-// the turn from Crushed to Dead) but draws no pixels. Tools that search
-// through many stage frames, like the level solver, switch it off; the
-// game never does.
-extern bool stagePicturesEnabled;
+// What one player does in a stage frame.
+struct PlayerInput {
+    bool left = false;   // the walk-left key is held
+    bool right = false;  // the walk-right key is held
+};
+
+// Everything the stage reads of the players in one frame. The shell fills
+// it from the keyboard, a tool from its own plan; the stage reads no keys.
+struct StageInput {
+    PlayerInput player1;
+    PlayerInput player2;
+    bool jump = false;  // a jump key went down in this frame: both jump
+};
+
+// What happened in one stage frame, for the shell to turn into sounds and
+// scenes.
+struct StageEvents {
+    int32_t jumps = 0;    // jumps made: 0, 1 or 2
+    int32_t crushes = 0;  // crushes; a character crushed twice counts twice
+    StageOutcome outcome = kOutcomeRunning;
+};
 
 void SetupStage(int32_t level);  // 1, 2 or 3
-int32_t UpdateStage();           // a StageOutcome
+StageEvents UpdateStage(const StageInput& input);
+// The animation step of UpdateStage: chooses the picture each character
+// shows in this frame, then advances its animation (and turns a Crushed
+// character Dead once its animation has run out).
+void AnimateCharacters();
+// Draws the frame the last UpdateStage left; changes nothing.
 void DrawStage();
 void ResetStageState();  // program-start values, characters zeroed

@@ -1,4 +1,5 @@
-// Drawing a stage frame, and the characters' animation counters.
+// Drawing a stage frame: the back, the window of cells, the characters and
+// the flame over everything.
 #include "platform/platform.h"
 #include "shell/assets.h"
 #include "stage/character.h"
@@ -14,13 +15,7 @@ constexpr int32_t kViewColumns = 20;
 constexpr int32_t kViewRows = 16;
 constexpr int32_t kHighestTilePicture = 7;  // 7 is the logo
 
-constexpr int32_t kFramesPerPicture = 16;
-constexpr int32_t kPicturesPerPose = 4;
-constexpr int32_t kPicturesPerRow = 8;
-constexpr int32_t kSecondPlayerOffset = 4;
 constexpr int32_t kSheetPictures = 56;
-constexpr int32_t kLastCrushedPicture = 3;
-constexpr int32_t kCrushedHoldFrames = 30;
 constexpr double kCharacterScale = 0.8;
 
 void DrawCells() {
@@ -42,12 +37,8 @@ void DrawCells() {
     }
 }
 
-void DrawCharacter(Character& c) {
-    const int32_t frame = (c.animFrames / kFramesPerPicture) % kPicturesPerPose;
-    int32_t picture = c.pose * kPicturesPerRow + frame;
-    if (c.playerNo != 1) {
-        picture += kSecondPlayerOffset;
-    }
+// The picture the animation step chose for this frame.
+void DrawCharacter(const Character& c) {
     // The character is drawn relative to its own copy of the scroll, taken
     // before this frame's scroll step, and whole pixels of it only.
     int32_t screenX = 0;
@@ -55,37 +46,18 @@ void DrawCharacter(Character& c) {
     int32_t screenY = 0;
     const bool placed = TruncateToInt32(c.x, screenX) && TruncateToInt32(c.scroll, scrollPixels) &&
                         TruncateToInt32(c.y - static_cast<float>(scrollPixels), screenY);
-    if (stagePicturesEnabled && placed && picture >= 0 && picture < kSheetPictures) {
-        BlitImageCentred(screenX, screenY, kCharacterScale, 0.0, assets.characterSheet[picture], 1,
-                         0);
-    }
-
-    if (c.pose == kPoseCrushed) {
-        if (frame == kLastCrushedPicture) {
-            c.deathFrames = c.deathFrames + 1;  // animFrames is held
-        } else {
-            c.animFrames = c.animFrames + 1;
-        }
-        if (c.deathFrames >= kCrushedHoldFrames) {
-            c.pose = kPoseDead;
-        }
-    } else {
-        c.animFrames = c.animFrames + 1;
+    if (placed && c.picture >= 0 && c.picture < kSheetPictures) {
+        BlitImageCentred(screenX, screenY, kCharacterScale, 0.0, assets.characterSheet[c.picture],
+                         1, 0);
     }
 }
 
 }  // namespace
 
-bool stagePicturesEnabled = true;
-
 void DrawStage() {
-    if (stagePicturesEnabled) {
-        BlitImage(0, 0, assets.backImage, 0);
-        DrawCells();
-    }
+    BlitImage(0, 0, assets.backImage, 0);
+    DrawCells();
     DrawCharacter(player1);
     DrawCharacter(player2);
-    if (stagePicturesEnabled) {
-        BlitImage(0, 0, assets.flameImage, 1);
-    }
+    BlitImage(0, 0, assets.flameImage, 1);
 }

@@ -83,4 +83,36 @@ TEST_F(Keys, AKeyHeldForeverStaysHeldWithoutOverflow) {
     EXPECT_FALSE(KeyPressed(kKeyW));
 }
 
+TEST_F(Keys, StageInputWalksWhileHeldAndJumpsOnPressesOnly) {
+    // One key's counter, then the stage input it gives (p1 left, p1 right,
+    // p2 left, p2 right, jump).
+    struct Case {
+        int key;
+        int32_t counter;
+        bool p1Left, p1Right, p2Left, p2Right, jump;
+    };
+    const Case cases[] = {
+        {kKeyA, 1, true, false, false, false, false},
+        {kKeyD, 7, false, true, false, false, false},
+        {kKeyJ, 2, false, false, true, false, false},
+        {kKeyL, 1, false, false, false, true, false},
+        {kKeySpace, 1, false, false, false, false, true},
+        {kKeyW, 1, false, false, false, false, true},
+        {kKeyI, 1, false, false, false, false, true},
+        {kKeySpace, 2, false, false, false, false, false},  // held is not a jump
+        {kKeyW, 9, false, false, false, false, false},
+        {kKeyS, 1, false, false, false, false, false},  // not a stage key
+    };
+    for (const Case& k : cases) {
+        ResetKeyHoldCounters();
+        keyHoldCounters[k.key] = k.counter;
+        const StageInput input = ReadStageInput();
+        EXPECT_EQ(input.player1.left, k.p1Left) << k.key;
+        EXPECT_EQ(input.player1.right, k.p1Right) << k.key;
+        EXPECT_EQ(input.player2.left, k.p2Left) << k.key;
+        EXPECT_EQ(input.player2.right, k.p2Right) << k.key;
+        EXPECT_EQ(input.jump, k.jump) << k.key << " " << k.counter;
+    }
+}
+
 }  // namespace

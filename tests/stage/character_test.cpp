@@ -4,7 +4,6 @@
 
 #include <limits>
 
-#include "shell/sound_cues.h"
 #include "stage/collision.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
@@ -50,18 +49,15 @@ TEST_F(CharacterTest, WalkKeysSetSpeedAndPose) {
 TEST_F(CharacterTest, JumpFrame) {
     LoadRows(kBox);
     Character c = MakeCharacter(1, 160.0f, kFloorY);
-    Step(c, 0, 1, 1);
+    EXPECT_EQ(Step(c, 0, 1, 1).jumps, 1);
     EXPECT_EQ(c.vy, -4.3f);
     EXPECT_EQ(c.y, kFloorY - 4.3f);
     EXPECT_EQ(c.pose, kPoseAirborne);  // already on the jump frame
     EXPECT_EQ(c.jumpsLeft, 0);
-    EXPECT_EQ(soundRequests.jumpRequest, 1);
 
-    // No jump in the air: only gravity acts, and no sound is asked for.
-    soundRequests.jumpRequest = 0;
-    Step(c, 0, 0, 1);
+    // No jump in the air: only gravity acts, and no jump is told.
+    EXPECT_EQ(Step(c, 0, 0, 1).jumps, 0);
     EXPECT_FLOAT_EQ(c.vy, -4.1f);
-    EXPECT_EQ(soundRequests.jumpRequest, 0);
 }
 
 TEST_F(CharacterTest, GravityReachesExactlyFour) {
@@ -241,11 +237,11 @@ TEST_F(CharacterTest, TouchedCells) {
     for (const Case& k : cases) {
         LoadRows({"...", std::string(3, k.cell), "..."});
         Character c = MakeCharacter(2, 48.0f, k.y);
-        soundRequests.crushRequest = 0;
-        CheckTouchedTiles(c);
+        StageEvents events;
+        CheckTouchedTiles(c, events);
         EXPECT_EQ(c.crushed == 1, k.crushed) << k.what;
         EXPECT_EQ(c.pose == kPoseCrushed, k.crushed) << k.what;
-        EXPECT_EQ(soundRequests.crushRequest == 1, k.crushed) << k.what;
+        EXPECT_EQ(events.crushes, k.crushed ? 1 : 0) << k.what;
         EXPECT_EQ(c.atGoal == 1, k.atGoal) << k.what;
     }
 }
@@ -281,13 +277,13 @@ TEST_F(CharacterTest, CrushWrites) {
         c.animFrames = 37;
         c.deathFrames = 4;
         stage.firstCharacterCrushed = playerNo == 1 ? 0 : 1;
-        soundRequests.crushRequest = 0;
-        CrushCharacter(c);
+        StageEvents events;
+        CrushCharacter(c, events);
         EXPECT_EQ(c.crushed, 1);
         EXPECT_EQ(c.pose, kPoseCrushed);
         EXPECT_EQ(c.animFrames, 0);
         EXPECT_EQ(c.deathFrames, 4);
-        EXPECT_EQ(soundRequests.crushRequest, 1);
+        EXPECT_EQ(events.crushes, 1);
         EXPECT_EQ(stage.firstCharacterCrushed, playerNo == 1 ? 1 : 0);
         // Crushed shows whatever the keys say.
         Step(c, 0, 1, 1);

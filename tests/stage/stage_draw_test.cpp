@@ -1,5 +1,6 @@
 // What DrawStage puts on the screen, seen in the headless back buffer with
-// pictures of one flat colour each, and the animation counters it keeps.
+// pictures of one flat colour each, and the animation step that chooses the
+// characters' pictures.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -170,6 +171,7 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
     player1.playerNo = 1;
     player1.pose = kPoseWalkRight;
     player1.animFrames = 0;
+    AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(300, 150), SheetColour(30));
     EXPECT_EQ(Pixel(300, 150 - 17), SheetColour(30));  // 38.4 pixels tall
@@ -182,6 +184,7 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
     // Alone, player 1 walking right at animFrames 16 shows 2 x 8 + 1 = 17.
     player2.x = -1000.0f;
     player1.animFrames = 16;
+    AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(300, 150), SheetColour(17));
 }
@@ -189,8 +192,10 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
 TEST_F(StageDrawTest, CrushedAnimationThenDead) {
     player1.x = 200.0f;
     player1.y = 200.0f;
-    CrushCharacter(player1);
+    StageEvents events;
+    CrushCharacter(player1, events);
     for (int frame = 1; frame <= 78; ++frame) {
+        AnimateCharacters();
         DrawStage();
         const int shown = frame <= 48 ? (frame - 1) / 16 : 3;
         ASSERT_EQ(Pixel(200, 200), SheetColour(4 * 8 + shown)) << frame;
@@ -199,6 +204,7 @@ TEST_F(StageDrawTest, CrushedAnimationThenDead) {
         EXPECT_EQ(player1.pose, frame < 78 ? kPoseCrushed : kPoseDead) << frame;
     }
     // Dead has its own row, and counts on.
+    AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(200, 200), SheetColour(5 * 8 + 3));
     EXPECT_EQ(player1.animFrames, 49);
@@ -211,10 +217,35 @@ TEST_F(StageDrawTest, NonsensePositionsDrawNothingButStillCount) {
     player1.x = nan;
     player2.x = 5.0e9f;
     player2.scroll = -std::numeric_limits<float>::infinity();
+    AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(16, 100), kBack);
     EXPECT_EQ(player1.animFrames, 1);
     EXPECT_EQ(player2.animFrames, 1);
+}
+
+TEST_F(StageDrawTest, DrawingChangesNothing) {
+    LoadWindowMap();
+    player1.x = 200.0f;
+    player1.y = 200.0f;
+    StageEvents events;
+    CrushCharacter(player1, events);
+    player1.animFrames = 48;  // on the held last picture
+    player1.deathFrames = 29;
+    AnimateCharacters();
+    ASSERT_EQ(player1.pose, kPoseDead);
+    const Character before = player1;
+    const float scroll = stage.scroll;
+    for (int frame = 0; frame < 3; ++frame) {
+        DrawStage();
+        // Still the Crushed picture that the animation step chose.
+        EXPECT_EQ(Pixel(200, 200), SheetColour(4 * 8 + 3));
+    }
+    EXPECT_EQ(player1.animFrames, before.animFrames);
+    EXPECT_EQ(player1.deathFrames, before.deathFrames);
+    EXPECT_EQ(player1.pose, before.pose);
+    EXPECT_EQ(player1.picture, before.picture);
+    EXPECT_EQ(stage.scroll, scroll);
 }
 
 }  // namespace

@@ -11,9 +11,7 @@
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "shell/assets.h"
-#include "shell/keys.h"
 #include "shell/main_loop.h"
-#include "shell/sound_cues.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 
@@ -117,11 +115,13 @@ Character MakeCharacter(int32_t playerNo, float x, float y) {
     return c;
 }
 
-void Step(Character& c, int left, int right, int jump) {
+StageEvents Step(Character& c, int left, int right, int jump) {
     c.leftHeld = left;
     c.rightHeld = right;
     c.jumpPressed = jump;
-    UpdateCharacter(c);
+    StageEvents events;
+    UpdateCharacter(c, events);
+    return events;
 }
 
 void ResetStageWorld() {
@@ -134,8 +134,6 @@ void ResetStageWorld() {
     ResetGameAssets();
     ResetTileMap();
     ResetStageState();
-    ResetKeyHoldCounters();
-    soundRequests = SoundRequests{};
     fatalExitHook = ThrowInsteadOfExit;
     std::error_code ignored;
     fs::remove_all("data", ignored);

@@ -44,8 +44,8 @@ void LoadRows(const std::vector<std::string>& rows);
 // A character as stage setup leaves it, at (x, y), with no keys.
 Character MakeCharacter(int32_t playerNo, float x, float y);
 
-// Runs UpdateCharacter with the given keys.
-void Step(Character& c, int left = 0, int right = 0, int jump = 0);
+// Runs UpdateCharacter with the given keys; returns its jumps and crushes.
+StageEvents Step(Character& c, int left = 0, int right = 0, int jump = 0);
 
 // Every global the stage touches back to program start, a started headless
 // platform with no pictures, an empty data/fmf/ in the process's private

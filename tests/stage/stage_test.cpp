@@ -3,8 +3,7 @@
 
 #include <cstring>
 
-#include "shell/keys.h"
-#include "shell/sound_cues.h"
+#include "stage/character.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 #include "stage_support.h"
@@ -80,13 +79,15 @@ TEST_F(StageTest, SetupPlacesCharactersAndLoadsTheLevel) {
 
 TEST_F(StageTest, MissingLevelMapIsFatal) { EXPECT_THROW(SetupStage(1), FatalErrorThrown); }
 
-TEST_F(StageTest, KeysDriveBothCharacters) {
+TEST_F(StageTest, InputDrivesBothCharacters) {
     StartLevel(FloorMap(20));
     player1.y = player2.y = 62.0f;
-    keyHoldCounters[kKeyA] = 3;
-    keyHoldCounters[kKeyL] = 1;
-    keyHoldCounters[kKeySpace] = 2;  // held, not pressed: no jump
-    EXPECT_EQ(UpdateStage(), kOutcomeRunning);
+    StageInput input;
+    input.player1.left = true;
+    input.player2.right = true;
+    StageEvents events = UpdateStage(input);
+    EXPECT_EQ(events.outcome, kOutcomeRunning);
+    EXPECT_EQ(events.jumps, 0);
     EXPECT_EQ(player1.vx, -5.0f);
     EXPECT_EQ(player1.pose, kPoseWalkLeft);
     EXPECT_EQ(player2.vx, 5.0f);
@@ -95,32 +96,33 @@ TEST_F(StageTest, KeysDriveBothCharacters) {
     EXPECT_EQ(player1.scroll, 0.0f);  // the scroll before this frame's step
     EXPECT_EQ(stage.scroll, 0.5f);
 
-    keyHoldCounters[kKeyA] = keyHoldCounters[kKeyL] = 0;
-    keyHoldCounters[kKeyJ] = 1;
-    UpdateStage();
+    input = StageInput{};
+    input.player2.left = true;
+    UpdateStage(input);
     EXPECT_EQ(player1.vx, 0.0f);
     EXPECT_EQ(player2.vx, -5.0f);
     EXPECT_EQ(player2.scroll, 0.5f);
 }
 
-TEST_F(StageTest, JumpKeysArePressesOnly) {
+TEST_F(StageTest, OneJumpInputJumpsBothAndCountsEachJump) {
+    // Both on the floor: two jumps. Player 2 in the air: only player 1's.
     struct Case {
-        int key;
-        int32_t counter;
-        bool jumps;
-    } cases[] = {
-        {kKeySpace, 1, true},  {kKeyW, 1, true},  {kKeyI, 1, true},
-        {kKeySpace, 2, false}, {kKeyW, 9, false}, {kKeyA, 1, false},
-    };
+        float player2Y;
+        int32_t jumps;
+    } cases[] = {{62.0f, 2}, {30.0f, 1}};
     for (const Case& k : cases) {
         ResetStageWorld();
         StartLevel(FloorMap(20));
-        player1.y = player2.y = 62.0f;
-        keyHoldCounters[k.key] = k.counter;
-        UpdateStage();
-        EXPECT_EQ(player1.vy == -4.3f, k.jumps) << k.key << " " << k.counter;
-        EXPECT_EQ(player2.vy == -4.3f, k.jumps) << k.key << " " << k.counter;
-        EXPECT_EQ(soundRequests.jumpRequest == 1, k.jumps) << k.key;
+        player1.y = 62.0f;
+        player2.y = k.player2Y;
+        if (k.jumps == 1) {
+            player2.jumpsLeft = 0;
+        }
+        StageInput input;
+        input.jump = true;
+        EXPECT_EQ(UpdateStage(input).jumps, k.jumps) << k.player2Y;
+        EXPECT_EQ(player1.vy, -4.3f);
+        EXPECT_EQ(player2.vy == -4.3f, k.jumps == 2);
     }
 }
 
@@ -144,7 +146,9 @@ TEST_F(StageTest, ViewEdgesAreSafeAndBeyondThemCrushes) {
             Hover(other, 300.0f);
             tested.y = k.y;
             tested.vy = k.vy;
-            EXPECT_EQ(UpdateStage(), kOutcomeRunning);
+            const StageEvents events = UpdateStage({});
+            EXPECT_EQ(events.outcome, kOutcomeRunning);
+            EXPECT_EQ(events.crushes, k.crushed ? 1 : 0);
             EXPECT_EQ(tested.crushed == 1, k.crushed) << player << " " << k.y;
             EXPECT_EQ(other.crushed, 0);
             EXPECT_EQ(stage.stageStopped == 1, k.crushed);
@@ -165,7 +169,7 @@ TEST_F(StageTest, LastCrushOfTheFrameNamesTheGameOverPicture) {
     StartLevel(rows);
     Hover(player1, -1.0f);
     Hover(player2, 30.0f);
-    UpdateStage();
+    EXPECT_EQ(UpdateStage({}).crushes, 2);
     EXPECT_EQ(player1.crushed, 1);
     EXPECT_EQ(player2.crushed, 1);
     EXPECT_EQ(stage.firstCharacterCrushed, 1);
@@ -174,7 +178,7 @@ TEST_F(StageTest, LastCrushOfTheFrameNamesTheGameOverPicture) {
     StartLevel(rows);
     Hover(player1, -1.0f);
     Hover(player2, 481.0f);
-    UpdateStage();
+    UpdateStage({});
     EXPECT_EQ(stage.firstCharacterCrushed, 0);
 }
 
@@ -189,7 +193,7 @@ TEST_F(StageTest, ScrollSinksHalfAPixelUpToTheLimit) {
         ResetStageWorld();
         StartLevel(FloorMap(k.height));
         for (int frame = 1; frame <= 80; ++frame) {
-            ASSERT_EQ(UpdateStage(), kOutcomeRunning) << k.height;
+            ASSERT_EQ(UpdateStage({}).outcome, kOutcomeRunning) << k.height;
             const float expected = 0.5f * static_cast<float>(frame);
             EXPECT_EQ(stage.scroll, expected < k.limit ? expected : k.limit)
                 << k.height << " frame " << frame;
@@ -215,9 +219,10 @@ TEST_F(StageTest, ScrollLimitOfForgedHeightsWrapsLikeInt32) {
         spec.cells = {0};
         WriteMapFile("easy.fmf", MakeFmf(spec));
         SetupStage(1);
-        UpdateStage();
+        UpdateStage({});
         EXPECT_EQ(stage.scroll, k.limit) << k.height;
-        UpdateStage();  // and the drawing copes with it
+        UpdateStage({});
+        DrawStage();  // and the drawing copes with it
         EXPECT_EQ(stage.scroll, k.limit) << k.height;
     }
 }
@@ -230,30 +235,36 @@ TEST_F(StageTest, CrushStopsTheStageAndItEndsLost) {
     rows[1][4] = '2';
     StartLevel(rows);
     for (int frame = 0; frame < 30; ++frame) {
-        ASSERT_EQ(UpdateStage(), kOutcomeRunning);
+        ASSERT_EQ(UpdateStage({}).outcome, kOutcomeRunning);
     }
     EXPECT_EQ(player2.atGoal, 1);
     EXPECT_EQ(player1.jumpsLeft, 1);  // landed on the floor
 
-    keyHoldCounters[kKeyD] = 1;
+    StageInput walkRight;
+    walkRight.player1.right = true;
+    StageEvents events;
     int frames = 0;
     while (player1.crushed == 0 && frames < 100) {
-        ASSERT_EQ(UpdateStage(), kOutcomeRunning);
+        events = UpdateStage(walkRight);
+        ASSERT_EQ(events.outcome, kOutcomeRunning);
         ++frames;
     }
     ASSERT_EQ(player1.crushed, 1);
+    EXPECT_EQ(events.crushes, 1);
     EXPECT_EQ(stage.stageStopped, 1);
     EXPECT_EQ(stage.firstCharacterCrushed, 1);
-    EXPECT_EQ(soundRequests.crushRequest, 1);
 
     // Stopped: keys are not read, nobody moves, the scroll stays.
     const Character frozen1 = player1;
     const Character frozen2 = player2;
     const float frozenScroll = stage.scroll;
-    keyHoldCounters[kKeyL] = 1;
-    keyHoldCounters[kKeySpace] = 1;
+    StageInput everything;
+    everything.player2.right = true;
+    everything.jump = true;
     for (int frame = 2; frame <= 77; ++frame) {
-        ASSERT_EQ(UpdateStage(), kOutcomeRunning) << frame;
+        events = UpdateStage(everything);
+        ASSERT_EQ(events.outcome, kOutcomeRunning) << frame;
+        EXPECT_EQ(events.jumps, 0);
         EXPECT_EQ(stage.scroll, frozenScroll);
         EXPECT_EQ(player1.x, frozen1.x);
         EXPECT_EQ(player2.x, frozen2.x);
@@ -262,9 +273,9 @@ TEST_F(StageTest, CrushStopsTheStageAndItEndsLost) {
     }
     EXPECT_EQ(player1.pose, kPoseCrushed);
     // The 78th frame counting the crush turns it Dead: the stage is lost.
-    EXPECT_EQ(UpdateStage(), kOutcomeLost);
+    EXPECT_EQ(UpdateStage({}).outcome, kOutcomeLost);
     EXPECT_EQ(player1.pose, kPoseDead);
-    EXPECT_EQ(UpdateStage(), kOutcomeLost);
+    EXPECT_EQ(UpdateStage({}).outcome, kOutcomeLost);
 }
 
 TEST_F(StageTest, SecondGoalWithACrushInTheSameFrameClears) {
@@ -281,7 +292,7 @@ TEST_F(StageTest, SecondGoalWithACrushInTheSameFrameClears) {
     int32_t outcome = kOutcomeRunning;
     int frames = 0;
     while (outcome == kOutcomeRunning && frames < 100) {
-        outcome = UpdateStage();
+        outcome = UpdateStage({}).outcome;
         ++frames;
     }
     EXPECT_EQ(outcome, kOutcomeCleared);
@@ -293,7 +304,7 @@ TEST_F(StageTest, SecondGoalWithACrushInTheSameFrameClears) {
 
 TEST_F(StageTest, ResetGivesProgramStartValues) {
     StartLevel(FloorMap(20));
-    UpdateStage();
+    UpdateStage({});
     stage.firstCharacterCrushed = 1;
     stage.difficulty = 2;
     ResetStageState();

@@ -2,17 +2,16 @@
 //
 // Every few frames (a "choice") each character may walk left, walk right or
 // stand, and the shared jump key may go down. Each choice is played from a
-// snapshot of the stage with the game's own UpdateStage (keys, characters,
+// snapshot of the stage with the game's own UpdateStage (characters,
 // collision, view edges, scroll, animation). Children that get
 // crushed are dropped; the rest are told apart by their coarse state, and
 // the ones nearest to the goal (by a distance map of the level's cells) are
 // kept. The scroll is the same for every state at the same frame, so states
 // are only ever compared at equal times.
 //
-// The search switches off the stage's pictures (stagePicturesEnabled), which
-// are four fifths of the cost of a frame and have no say in where a
-// character goes; a way that it finds is played again with pictures on
-// before it is trusted (PlayStageFrame, and the solver's replay check).
+// The stage update draws nothing, so the search plays frames at the cost of
+// their logic alone; a way that it finds is still played again in the real
+// game loop before it is trusted (the solver's replay check).
 #include "solver_search.h"
 
 #include <algorithm>
@@ -24,15 +23,10 @@
 #include <limits>
 #include <queue>
 
-#include "shell/keys.h"
-#include "shell/sound_cues.h"
 #include "stage/tile_map.h"
 
 namespace {
 
-constexpr int kStageKeys[5] = {kKeyA, kKeyD, kKeyJ, kKeyL, kKeySpace};
-constexpr uint8_t kStageKeyBits[5] = {kInputP1Left, kInputP1Right, kInputP2Left, kInputP2Right,
-                                      kInputJump};
 constexpr int kViewRows = 15;
 constexpr int kFramesPerScrollPixel = 2;
 constexpr int kUnreachable = std::numeric_limits<int>::max() / 4;
@@ -266,8 +260,6 @@ StageSnapshot CaptureStage() {
     s.player1 = player1;
     s.player2 = player2;
     s.stage = stage;
-    for (int k = 0; k < 5; ++k)
-        s.keyCounters[k] = keyHoldCounters[kStageKeys[k]];
     return s;
 }
 
@@ -275,38 +267,31 @@ void RestoreStage(const StageSnapshot& s) {
     player1 = s.player1;
     player2 = s.player2;
     stage = s.stage;
-    for (int k = 0; k < 5; ++k)
-        keyHoldCounters[kStageKeys[k]] = s.keyCounters[k];
 }
 
 namespace {
 
-// The hold counters as the main loop would count these keys.
-void CountStageKeys(uint8_t input) {
-    for (int k = 0; k < 5; ++k) {
-        int32_t& counter = keyHoldCounters[kStageKeys[k]];
-        counter = (input & kStageKeyBits[k]) ? counter + 1 : 0;
-    }
-}
-
-// One stage frame of the search: the game's own UpdateStage, with the
-// stage's pictures switched off (they are most of a frame's cost and change
-// nothing that the search looks at). Returns true when the stage is cleared.
-bool SearchStageFrame(uint8_t input) {
-    CountStageKeys(input);
-    const int32_t outcome = UpdateStage();
-    soundRequests = SoundRequests{};  // no one plays them here
-    return outcome == kOutcomeCleared;
+// The stage's input record for one frame of input bits.
+StageInput StageInputOf(uint8_t input) {
+    StageInput record;
+    record.player1.left = (input & kInputP1Left) != 0;
+    record.player1.right = (input & kInputP1Right) != 0;
+    record.player2.left = (input & kInputP2Left) != 0;
+    record.player2.right = (input & kInputP2Right) != 0;
+    record.jump = (input & kInputJump) != 0;
+    return record;
 }
 
 }  // namespace
 
-int32_t PlayStageFrame(uint8_t input) {
-    CountStageKeys(input);
-    const int32_t outcome = UpdateStage();
-    soundRequests = SoundRequests{};  // no one plays them here
-    return outcome;
-}
+int32_t PlayStageFrame(uint8_t input) { return UpdateStage(StageInputOf(input)).outcome; }
+
+namespace {
+
+// One stage frame of the search; true when the stage is cleared.
+bool SearchStageFrame(uint8_t input) { return PlayStageFrame(input) == kOutcomeCleared; }
+
+}  // namespace
 
 SearchResult Search(const SearchSettings& settings) {
     using Clock = std::chrono::steady_clock;
@@ -315,7 +300,6 @@ SearchResult Search(const SearchSettings& settings) {
     // what is found.
     const std::clock_t cpuStarted = std::clock();
     SearchResult result;
-    stagePicturesEnabled = false;
     grid.Load();
     const DistanceMap distances = BuildDistanceMap();
     const std::vector<uint8_t> choices = Choices();
@@ -462,6 +446,5 @@ SearchResult Search(const SearchSettings& settings) {
         result.narrowestStates = 0;
     result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
     result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
-    stagePicturesEnabled = true;
     return result;
 }

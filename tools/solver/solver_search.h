@@ -26,18 +26,17 @@ struct SearchSettings {
     bool verbose = false;    // the best state of every choice on stderr
 };
 
-// Everything of a stage frame that changes: the characters, the stage and
-// the hold counters of the five stage keys (the map does not change).
+// Everything of a stage frame that changes: the characters and the stage
+// (the map does not change).
 struct StageSnapshot {
     Character player1;
     Character player2;
     StageState stage;
-    int32_t keyCounters[5];  // A, D, J, L, SPACE
 };
 
 StageSnapshot CaptureStage();
 void RestoreStage(const StageSnapshot& snapshot);
-// Plays one stage frame with these keys down; returns the StageOutcome.
+// Plays one stage frame with this input; returns the StageOutcome.
 int32_t PlayStageFrame(uint8_t input);
 
 struct SearchResult {
