@@ -123,3 +123,8 @@ int64_t FileRead_size(int file);  // bytes in the file, or -1
 // ---- Debug text and waiting ------------------------------------------------
 int PrintDebugText(const char* text);  // drawn over the frame at each present
 int WaitAnyKey();                      // all keys up, then a press or close
+
+// ---- The window's own help -------------------------------------------------
+// The window shows the controls card over the frame it shows next and holds
+// the game until a key is pressed. The headless platform shows nothing.
+int ShowControlsCard();

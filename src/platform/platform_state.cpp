@@ -23,6 +23,7 @@ Colour windowBackground = 0;  // black until the game says otherwise
 bool started = false;
 std::string debugText;             // everything printed since the last clear
 std::vector<uint32_t> shownFrame;  // back buffer + debug text, as presented
+bool controlsCardAsked = false;    // the window has yet to show the card
 
 }  // namespace
 
@@ -39,6 +40,7 @@ void PlatformStateReset() {
     debugText.clear();
     shownFrame.clear();
     shownFrame.shrink_to_fit();
+    controlsCardAsked = false;
     gBackend = &kHeadlessBackend;
 }
 
@@ -131,4 +133,15 @@ int PresentFrame() {
 Colour MakeColour(int r, int g, int b) {
     auto channel = [](int v) -> Colour { return Colour(v < 0 ? 0 : v > 255 ? 255 : v); };
     return (channel(r) << 16) | (channel(g) << 8) | channel(b);
+}
+
+int ShowControlsCard() {
+    controlsCardAsked = true;
+    return 0;
+}
+
+bool TakeControlsCardRequest() {
+    const bool asked = controlsCardAsked;
+    controlsCardAsked = false;
+    return asked;
 }

@@ -7,7 +7,7 @@
 #include "platform/internal/audio.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/core.h"
-#include "platform/internal/sdl_keymap.h"
+#include "platform/internal/sdl_input.h"
 #include "platform/platform.h"
 #include "platform/sdl_host.h"
 
@@ -20,6 +20,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -39,6 +40,14 @@ bool gWindowActive = true;
 // so that sounds keep reporting that they play for their length.
 uint64_t gSilentMixStartMs = 0;
 int64_t gSilentFramesMixed = 0;
+// The game held by a pause or the controls card: the frame shown last, the
+// copy with the overlay over it, and when the sound was stopped.
+const uint32_t* gLastShown = nullptr;
+std::vector<uint32_t> gHeldFrame;
+bool gHeldFrameStale = true;
+Overlay gHeldOverlay = Overlay::kNone;
+bool gHolding = false;
+uint64_t gSoundHeldSinceMs = 0;
 
 volatile std::sig_atomic_t gStopSignal = 0;
 
@@ -69,7 +78,7 @@ void OpenAudio() {
 }
 
 void AdvanceSilentMixer() {
-    if (gAudioDevice != 0)
+    if (gAudioDevice != 0 || gHolding)
         return;
     int64_t elapsed = static_cast<int64_t>(SDL_GetTicks64() - gSilentMixStartMs);
     int64_t target = elapsed * kMixRate / 1000;
@@ -112,6 +121,7 @@ void ToggleFullscreen() {
 }
 
 void HandleEvent(const SDL_Event& event) {
+    InputHandleEvent(event, static_cast<int64_t>(SDL_GetTicks64()));
     switch (event.type) {
         case SDL_QUIT:
             gWindowClosed = true;
@@ -128,6 +138,11 @@ void HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_FOCUS_GAINED:
                 case SDL_WINDOWEVENT_RESTORED:
                     gWindowActive = true;
+                    gHeldFrameStale = true;
+                    break;
+                case SDL_WINDOWEVENT_EXPOSED:
+                case SDL_WINDOWEVENT_SIZE_CHANGED:
+                    gHeldFrameStale = true;
                     break;
                 default:
                     break;
@@ -147,6 +162,9 @@ void HandleEvent(const SDL_Event& event) {
 bool ShouldClose() { return gWindowClosed || gStopSignal != 0; }
 
 void CloseWindow() {
+    InputStop();
+    gLastShown = nullptr;
+    gHolding = false;
     if (gAudioDevice != 0)
         SDL_CloseAudioDevice(gAudioDevice);
     gAudioDevice = 0;
@@ -232,6 +250,7 @@ int SdlStart(const char* title) {
     OpenAudio();
     gSilentMixStartMs = SDL_GetTicks64();
     gSilentFramesMixed = 0;
+    InputStart();
     return 0;
 }
 
@@ -242,23 +261,71 @@ void SdlSetTitle(const char* title) {
         SDL_SetWindowTitle(gWindow, title);
 }
 
-int SdlPump() {
+void PollEvents() {
     SDL_Event event;
     while (SDL_PollEvent(&event))
         HandleEvent(event);
-    // An inactive window holds the game here until it is active again.
-    while (!gWindowActive && !ShouldClose()) {
+    InputTick(static_cast<int64_t>(SDL_GetTicks64()));
+}
+
+void ShowPixels(const uint32_t* pixels);
+
+// A pause or the card stops the sound where it is, the silent mixer's clock
+// included, and goes on from there.
+void HoldSound(bool hold) {
+    if (hold == gHolding)
+        return;
+    gHolding = hold;
+    if (gAudioDevice != 0)
+        SDL_PauseAudioDevice(gAudioDevice, hold ? 1 : 0);
+    if (hold)
+        gSoundHeldSinceMs = SDL_GetTicks64();
+    else
+        gSilentMixStartMs += SDL_GetTicks64() - gSoundHeldSinceMs;
+}
+
+// The frame shown last, dimmed, with the pause notice or the card over it;
+// drawn again only when it changes or the window needs it.
+void ShowHeldFrame() {
+    const Overlay overlay = InputOverlay();
+    if (overlay == gHeldOverlay && !gHeldFrameStale)
+        return;
+    if (gLastShown != nullptr)
+        gHeldFrame.assign(gLastShown, gLastShown + kScreenWidth * kScreenHeight);
+    else
+        gHeldFrame.assign(kScreenWidth * kScreenHeight, 0);
+    DrawOverlay(gHeldFrame.data(), overlay);
+    ShowPixels(gHeldFrame.data());
+    gHeldOverlay = overlay;
+    gHeldFrameStale = false;
+}
+
+int SdlPump() {
+    PollEvents();
+    // An inactive window, a pause or the controls card holds the game here
+    // until it can go on.
+    while (!ShouldClose() && (!gWindowActive || InputHolding())) {
+        HoldSound(InputHolding());
+        if (InputHolding())
+            ShowHeldFrame();
+        SDL_Event event;
         if (SDL_WaitEventTimeout(&event, kInactiveWaitMs))
             HandleEvent(event);
-        while (SDL_PollEvent(&event))
-            HandleEvent(event);
+        PollEvents();
         AdvanceSilentMixer();
     }
+    HoldSound(false);
+    gHeldFrameStale = true;
     AdvanceSilentMixer();
     return ShouldClose() ? 1 : 0;
 }
 
 void SdlPresent(const uint32_t* pixels) {
+    gLastShown = pixels;
+    ShowPixels(pixels);
+}
+
+void ShowPixels(const uint32_t* pixels) {
     if (gRenderer == nullptr)
         return;
     SDL_UpdateTexture(gFrameTexture, nullptr, pixels, kScreenWidth * int(sizeof(uint32_t)));
@@ -268,11 +335,7 @@ void SdlPresent(const uint32_t* pixels) {
     SDL_RenderPresent(gRenderer);
 }
 
-void SdlReadKeyboard(uint8_t keys[256]) {
-    int count = 0;
-    const Uint8* state = SDL_GetKeyboardState(&count);
-    MapKeyboardState(state, count, keys);
-}
+void SdlReadKeyboard(uint8_t keys[256]) { InputReadKeys(keys); }
 
 int64_t SdlNowMs() { return static_cast<int64_t>(SDL_GetTicks64()); }
 

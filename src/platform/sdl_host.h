@@ -4,3 +4,8 @@
 // Makes the next StartPlatform open the SDL window. Also picks the working
 // directory: if ./data is missing, the folder of the executable is used.
 void SdlSelect();
+
+// `morvisk --keys`: reads keys.conf (warning about its bad lines on stderr)
+// and prints the keys in force, the pads' and the window's controls on
+// stdout. Returns the exit status: 0, or 1 if stdout could not be written.
+int SdlPrintKeys();

@@ -19,6 +19,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -65,6 +66,14 @@ bool defaultFontTried = false;
 FontSlot fonts[kMaxFonts];
 int fontsUsed = 0;
 std::unordered_map<std::string, Rendered> textCache;
+
+// The window's own overlays (pause, controls card) have fonts of their own,
+// by size, apart from the game's handles.
+struct OverlayFontSlot {
+    TTF_Font* font = nullptr;
+    int inkTop = 0;
+};
+std::map<int, OverlayFontSlot> overlayFonts;
 
 bool StartTtf() {
     if (ttfStarted)
@@ -148,6 +157,30 @@ int InkTopOf(int handle) {
     return defaultInkTop;
 }
 
+// The ink of a text in a font as a mask of whole pixels.
+Rendered RenderMask(TTF_Font* font, int top, const char* text) {
+    Rendered rendered;
+    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, SDL_Color{255, 255, 255, 255});
+    if (surface) {
+        // Solid rendering gives 8-bit pixels: 0 is the background, the rest ink.
+        rendered.width = surface->w;
+        rendered.height = surface->h;
+        rendered.top = top;
+        rendered.mask.resize(size_t(surface->w) * size_t(surface->h));
+        SDL_LockSurface(surface);
+        for (int y = 0; y < surface->h; ++y) {
+            const uint8_t* row =
+                static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
+            for (int x = 0; x < surface->w; ++x) {
+                rendered.mask[size_t(y) * size_t(surface->w) + size_t(x)] = row[x] ? 1 : 0;
+            }
+        }
+        SDL_UnlockSurface(surface);
+        SDL_FreeSurface(surface);
+    }
+    return rendered;
+}
+
 // The mask of a text in a font, rendered once and then taken from the cache.
 const Rendered* RenderText(int fontHandle, const char* text) {
     if (!text || !*text)
@@ -162,28 +195,54 @@ const Rendered* RenderText(int fontHandle, const char* text) {
     if (found != textCache.end())
         return &found->second;
 
-    Rendered rendered;
-    SDL_Surface* surface = TTF_RenderUTF8_Solid(font, text, SDL_Color{255, 255, 255, 255});
-    if (surface) {
-        // Solid rendering gives 8-bit pixels: 0 is the background, the rest ink.
-        rendered.width = surface->w;
-        rendered.height = surface->h;
-        rendered.top = InkTopOf(fontHandle);
-        rendered.mask.resize(size_t(surface->w) * size_t(surface->h));
-        SDL_LockSurface(surface);
-        for (int y = 0; y < surface->h; ++y) {
-            const uint8_t* row =
-                static_cast<const uint8_t*>(surface->pixels) + size_t(y) * size_t(surface->pitch);
-            for (int x = 0; x < surface->w; ++x) {
-                rendered.mask[size_t(y) * size_t(surface->w) + size_t(x)] = row[x] ? 1 : 0;
-            }
-        }
-        SDL_UnlockSurface(surface);
-        SDL_FreeSurface(surface);
-    }
+    Rendered rendered = RenderMask(font, InkTopOf(fontHandle), text);
     if (textCache.size() >= kMaxCachedTexts)
         textCache.clear();
     return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
+}
+
+// The overlay font of a size (opened once), with its ink top.
+TTF_Font* OverlayFont(int size, int* inkTop) {
+    auto found = overlayFonts.find(size);
+    if (found == overlayFonts.end()) {
+        OverlayFontSlot slot;
+        slot.font = OpenFace(size, 0);
+        if (slot.font)
+            slot.inkTop = InkTop(slot.font);
+        found = overlayFonts.emplace(size, slot).first;
+    }
+    *inkTop = found->second.inkTop;
+    return found->second.font;
+}
+
+const Rendered* RenderOverlayText(int size, const char* text) {
+    if (!text || !*text || size < kMinFontSize || size > kMaxFontSize)
+        return nullptr;
+    int inkTop = 0;
+    TTF_Font* font = OverlayFont(size, &inkTop);
+    if (!font)
+        return nullptr;
+    std::string key = "overlay " + std::to_string(size) + '\n' + text;
+    auto found = textCache.find(key);
+    if (found != textCache.end())
+        return &found->second;
+    Rendered rendered = RenderMask(font, inkTop, text);
+    if (textCache.size() >= kMaxCachedTexts)
+        textCache.clear();
+    return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
+}
+
+// The outline of a text, one pixel wide: the ink moved in all eight
+// directions.
+void DrawEdge(uint32_t* frame, int x, int y, const Rendered& rendered, Colour edge) {
+    for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+            if (dx == 0 && dy == 0)
+                continue;
+            DrawMask(frame, x + dx, y + dy, rendered.mask.data(), rendered.width, rendered.height,
+                     edge, kOpaque);
+        }
+    }
 }
 
 // Draws a text with its top-left at (x, y): the first column of its first
@@ -233,6 +292,11 @@ void TextSetFontFile(const std::string& path) {
 
 void TextReset() {
     textCache.clear();
+    for (auto& [size, slot] : overlayFonts) {
+        if (slot.font)
+            TTF_CloseFont(slot.font);
+    }
+    overlayFonts.clear();
     for (int i = 0; i < fontsUsed; ++i) {
         if (fonts[i].font)
             TTF_CloseFont(fonts[i].font);
@@ -313,18 +377,27 @@ void DrawDebugText(uint32_t* frame, const std::string& text) {
             // The edge is part of the text, so the glyphs start one pixel in.
             const int x = 1;
             const int y = 1 + line * lineHeight - rendered->top;
-            // The black edge: the ink moved by one pixel in all eight directions.
-            for (int dy = -1; dy <= 1; ++dy) {
-                for (int dx = -1; dx <= 1; ++dx) {
-                    if (dx == 0 && dy == 0)
-                        continue;
-                    DrawMask(frame, x + dx, y + dy, rendered->mask.data(), rendered->width,
-                             rendered->height, kDebugEdge, kOpaque);
-                }
-            }
+            DrawEdge(frame, x, y, *rendered, kDebugEdge);
             DrawMask(frame, x, y, rendered->mask.data(), rendered->width, rendered->height,
                      kDebugInk, kOpaque);
         }
         start = end + 1;
     }
+}
+
+int DrawOverlayText(uint32_t* frame, int x, int y, int size, const char* text, Colour ink,
+                    const Colour* edge) {
+    const Rendered* rendered = RenderOverlayText(size, text);
+    if (!rendered || rendered->width == 0)
+        return 0;
+    const int top = y - rendered->top;
+    if (edge)
+        DrawEdge(frame, x, top, *rendered, *edge);
+    DrawMask(frame, x, top, rendered->mask.data(), rendered->width, rendered->height, ink, kOpaque);
+    return rendered->width;
+}
+
+int OverlayTextWidth(int size, const char* text) {
+    const Rendered* rendered = RenderOverlayText(size, text);
+    return rendered ? rendered->width : 0;
 }

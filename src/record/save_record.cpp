@@ -17,6 +17,7 @@
 #include "stage/stage.h"
 
 SaveRecord saveRecord;
+bool saveRecordFound = false;
 
 constexpr int kSaveImageSize = 40;
 constexpr const char* kSaveDir = "save";
@@ -73,6 +74,8 @@ static void DecodeSaveRecord(const uint8_t image[kSaveImageSize], SaveRecord& re
 
 void LoadSaveRecord() {
     std::FILE* file = std::fopen(kSavePath, "rb");
+    std::error_code ignored;  // a file that exists but cannot be read still counts
+    saveRecordFound = file != nullptr || std::filesystem::exists(kSavePath, ignored);
     if (!file) {
         saveRecord = SaveRecord{};
         return;
@@ -221,4 +224,7 @@ void WriteSaveRecord() {
 #endif
 }
 
-void ResetSaveRecord() { saveRecord = SaveRecord{}; }
+void ResetSaveRecord() {
+    saveRecord = SaveRecord{};
+    saveRecordFound = false;
+}

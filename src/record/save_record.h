@@ -19,6 +19,8 @@ struct SaveRecord {
 static_assert(sizeof(SaveRecord) == 40, "the file image is 40 bytes");
 
 extern SaveRecord saveRecord;
+// Whether LoadSaveRecord found a save file: false on the very first start.
+extern bool saveRecordFound;
 
 void LoadSaveRecord();
 void CountPlay(int32_t difficulty);

@@ -6,6 +6,8 @@
 
 #include <string>
 
+#include "platform/sdl_host.h"
+
 #ifndef MORVISK_VERSION
 #define MORVISK_VERSION "unknown"
 #endif
@@ -18,11 +20,13 @@ constexpr const char* kProgram = "morvisk";
 enum OptionCode : int {
     kOptionHelp = 'h',
     kOptionVersion = 'V',
+    kOptionKeys = 0x100,
 };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kOptionHelp},
     {"version", no_argument, nullptr, kOptionVersion},
+    {"keys", no_argument, nullptr, kOptionKeys},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":hV";
@@ -57,6 +61,9 @@ CommandLineVerdict ReadCommandLine(int argc, char** argv, GameOptions& options, 
             case kOptionVersion:
                 options.showVersion = true;
                 break;
+            case kOptionKeys:
+                options.showKeys = true;
+                break;
             case ':':
                 TellWrong(err, "option '" + RefusedOption(argv) + "' needs a value");
                 return CommandLineVerdict::Wrong;
@@ -69,7 +76,7 @@ CommandLineVerdict ReadCommandLine(int argc, char** argv, GameOptions& options, 
         TellWrong(err, std::string("unexpected argument '") + argv[optind] + "'");
         return CommandLineVerdict::Wrong;
     }
-    if (options.showHelp || options.showVersion)
+    if (options.showHelp || options.showVersion || options.showKeys)
         return CommandLineVerdict::Done;
     return CommandLineVerdict::Run;
 }
@@ -81,9 +88,13 @@ void PrintHelp(std::FILE* out) {
                  "\n"
                  "  -h, --help     show this help and exit\n"
                  "  -V, --version  show the version and exit\n"
+                 "      --keys     show the keys in force (with keys.conf) and the pads'\n"
+                 "                 controls, and exit\n"
                  "\n"
                  "Keys: A/D walk player 1, J/L walk player 2, W, I or SPACE jump;\n"
-                 "Alt+Enter toggles full screen. Close the window to quit.\n"
+                 "P or Esc pauses, F1 shows the controls, Alt+Enter toggles full\n"
+                 "screen. Close the window to quit. Two game pads work too, and\n"
+                 "~/.config/morvisk/keys.conf can add keys.\n"
                  "\n"
                  "Environment:\n"
                  "  MORVISK_DATA_DIR  the folder of the game's data\n"
@@ -106,7 +117,9 @@ int HandleCommandLine(int argc, char** argv, GameOptions& options) {
     }
     if (options.showHelp)
         PrintHelp(stdout);
-    else
+    else if (options.showVersion)
         PrintVersion(stdout);
+    else
+        return SdlPrintKeys();
     return 0;
 }

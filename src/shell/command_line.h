@@ -9,12 +9,13 @@
 struct GameOptions {
     bool showHelp = false;
     bool showVersion = false;
+    bool showKeys = false;  // the keys in force (keys.conf) and the pads
 };
 
 // What main does after the command line has been read.
 enum class CommandLineVerdict {
     Run,   // start the game with the options given
-    Done,  // help or version printed: exit 0
+    Done,  // help, version or keys asked for: print, then exit
     Wrong  // a bad option, told on `err`: exit 2
 };
 

@@ -62,6 +62,8 @@ static void ApplyLoadingRule() {
     } else if (startupLoading) {
         currentScene = kSceneTitle;
         startupLoading = 0;
+        if (!saveRecordFound)  // the very first start: show the controls once
+            ShowControlsCard();
     }
 }
 
@@ -83,6 +85,15 @@ static void RunFrame() {
         loopHooks.afterFrame(loopHooks.user);
 }
 
+// Closed while the ending shows: the clear just earned counts as if SPACE
+// had left the ending, so closing the window does not lose it.
+void KeepEndingClear() {
+    if (currentScene == kSceneEnding) {
+        currentScene = kSceneTitle;
+        RecordClear();
+    }
+}
+
 // The asset colours already exist: they are made before main runs.
 int RunGame() {
     if (!StartGame())
@@ -94,6 +105,7 @@ int RunGame() {
     while (PumpMessages() == 0 && ClearDebugText() == 0 && ClearBackBuffer() == 0)
         RunFrame();
 
+    KeepEndingClear();
     WriteSaveRecord();
     StopPlatform();
     return 0;

@@ -12,6 +12,11 @@ extern uint8_t startupLoading;
 // A fatal error does not return (see fatalExitHook).
 int RunGame();
 
+// Counts the clear of an ending that is still showing, as SPACE would, and
+// leaves the ending; nothing in any other scene. Every way out of the game
+// calls it before the save record is written.
+void KeepEndingClear();
+
 // Shows the message over the frame, waits for a key, writes the save
 // record, stops the platform and ends the process with status 1.
 [[noreturn]] void FatalError(const char* message);

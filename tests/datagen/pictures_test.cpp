@@ -151,6 +151,39 @@ TEST_F(Pictures, OverlaysAreTransparentWhereThePlayShows) {
     }
 }
 
+// The flame frame hides no one: along the bottom a solid band of at most 14
+// rows and tongues no higher than 28 rows with gaps between them; along the
+// sides dark stone colours, never fire.
+TEST_F(Pictures, FlameFrameStaysLowAndItsSidesDoNotBurn) {
+    Bmp flame = Load("flame.bmp");
+    ASSERT_EQ(flame.width, 640);
+    ASSERT_EQ(flame.height, 480);
+    constexpr int kSide = 16;  // columns left to the side borders
+    constexpr int kInner = 640 - 2 * kSide;
+    // The band: rows 466 to 479 solid, every row above it open somewhere.
+    EXPECT_EQ(flame.KeyCount(kSide, 466, kInner, 14), 0);
+    for (int y = 452; y < 466; ++y)
+        EXPECT_GT(flame.KeyCount(kSide, y, kInner, 1), 0) << "row " << y;
+    // Nothing but the ceiling's teeth above the tongues' reach.
+    EXPECT_EQ(flame.KeyCount(kSide, 40, kInner, 452 - 40), kInner * (452 - 40));
+    // Tongues rise over part of the band and leave gaps over the rest.
+    int tongues = 0;
+    for (int x = kSide; x < 640 - kSide; ++x)
+        tongues += flame.Key(x, 458) ? 0 : 1;
+    EXPECT_GT(tongues, kInner / 8);
+    EXPECT_LT(tongues, kInner / 2);
+    // The sides, between the teeth and the band: dark and cool, no fire.
+    for (int y = 40; y < 452; ++y) {
+        for (int x : {0, 3, 8, 13, 626, 631, 636, 639}) {
+            if (flame.Key(x, y))
+                continue;
+            const uint8_t* p = &flame.rgb[(static_cast<size_t>(y) * 640 + x) * 3];
+            ASSERT_LE(p[0], p[2]) << "warm pixel at " << x << "," << y;
+            ASSERT_LT(p[0] + p[1] + p[2], 3 * 64) << "bright pixel at " << x << "," << y;
+        }
+    }
+}
+
 TEST_F(Pictures, CharacterCellsKeepTheirContentInsideTheCell) {
     Bmp sheet = Load("jem.bmp");
     ASSERT_EQ(sheet.width, 384);

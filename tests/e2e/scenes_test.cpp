@@ -127,8 +127,8 @@ TEST_F(Scenes, ClearedStagesAndTheEnding) {
         {"SPACE on the ending records one clear",
          toLevelSelect + "5 A\n6\n9 SPACE\n10\n12 SPACE\n13\n14 quit\n",
          "0 0 1 1 3 3 4 6 6 6 0 0 0 1", 1},
-        {"the window closed on the ending records none", toLevelSelect + "5 A\n6\n9 quit\n",
-         "0 0 1 1 3 3 4 6 6", 0},
+        {"the window closed on the ending keeps its clear", toLevelSelect + "5 A\n6\n9 quit\n",
+         "0 0 1 1 3 3 4 6 6", 1},
         {"R in the frame of the clear wins and records none",
          toLevelSelect + "5 A\n6 R\n7\n9 quit\n", "0 0 1 1 3 3 4 3 3", 0},
     };

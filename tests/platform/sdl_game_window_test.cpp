@@ -1,8 +1,11 @@
 // The game executable's window, for real: on a private Xvfb display it opens
 // a 640 x 480 window titled "Morvisk" and SIGTERM ends it with status 0;
-// without a display it exits with status 255 and one clear line.
+// without a display it exits with status 255 and one clear line. Driven by
+// xdotool and looked at through Xlib: the controls card on the first start
+// only, P holding the game, and SIGTERM on the ending keeping the clear.
 #include <gtest/gtest.h>
 
+#include <SDL.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -19,6 +22,13 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+#if defined(MORVISK_HAVE_X11)
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#endif
+
+#include "platform/internal/overlay.h"
 
 namespace {
 
@@ -197,5 +207,251 @@ TEST_F(GameWindow, WithoutADisplayExits255WithOneLine) {
     EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
     EXPECT_FALSE(fs::exists(dir / "save")) << "nothing is written when the platform cannot start";
 }
+
+#if defined(MORVISK_HAVE_X11)
+
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// A 640 x 480 frame as 0xRRGGBB pixels.
+using Frame = std::vector<uint32_t>;
+
+uint32_t At(const Frame& frame, int x, int y) { return frame.at(size_t(y) * 640 + size_t(x)); }
+
+// One pixel of one of the game's pictures, as the game draws it.
+uint32_t PicturePixel(const fs::path& bmp, int x, int y) {
+    SDL_Surface* loaded = SDL_LoadBMP(bmp.c_str());
+    if (loaded == nullptr)
+        return 0xFFFFFFFFu;
+    SDL_Surface* rgb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_XRGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (rgb == nullptr)
+        return 0xFFFFFFFFu;
+    const auto* row = reinterpret_cast<const uint32_t*>(static_cast<const uint8_t*>(rgb->pixels) +
+                                                        y * rgb->pitch);
+    const uint32_t pixel = row[x] & 0xFFFFFFu;
+    SDL_FreeSurface(rgb);
+    return pixel;
+}
+
+// The real game, started with the built game's pictures, sounds and maps in
+// a folder of its own, where its save file and settings go too.
+class PlayedWindow : public GameWindow {
+protected:
+    void SetUp() override {
+        GameWindow::SetUp();
+        if (IsSkipped())
+            return;
+        if (!OnPath("Xvfb") || !OnPath("xdotool"))
+            GTEST_SKIP() << "needs Xvfb and xdotool";
+        fs::remove(dir / "data");
+        fs::create_directories(dir / "data");
+        for (const char* part : {"graphic", "music", "font", "fmf"})
+            fs::create_directory_symlink(fs::path(MORVISK_GAME_DIR) / "data" / part,
+                                         dir / "data" / part);
+        display = StartXvfb();
+        ASSERT_FALSE(display.empty()) << "Xvfb did not start";
+        x = XOpenDisplay(display.c_str());
+        ASSERT_NE(x, nullptr);
+        XSetErrorHandler(IgnoreXError);
+    }
+    void TearDown() override {
+        if (game > 0) {
+            kill(game, SIGKILL);
+            WaitExit(game, 5000ms);
+        }
+        if (x != nullptr)
+            XCloseDisplay(x);
+        GameWindow::TearDown();
+    }
+
+    void WriteSave(uint8_t openingSeen) {
+        fs::create_directories(dir / "save");
+        std::vector<char> image(40, 0);
+        image[0] = static_cast<char>(openingSeen);
+        std::ofstream(dir / "save" / "save.dat", std::ios::binary).write(image.data(), 40);
+    }
+    int32_t SavedField(int offset) {
+        std::string image = ReadFile(dir / "save" / "save.dat");
+        if (image.size() != 40)
+            return INT32_MIN;
+        uint32_t v = 0;
+        for (int i = 3; i >= 0; i--)
+            v = (v << 8) | static_cast<uint8_t>(image[size_t(offset + i)]);
+        return static_cast<int32_t>(v);
+    }
+
+    // Starts the game and waits for its window.
+    void Start() {
+        const std::string config = (dir / "config").string(), data = (dir / "share").string();
+        game = Spawn({kGame},
+                     {{"DISPLAY", display.c_str()},
+                      {"WAYLAND_DISPLAY", nullptr},
+                      {"SDL_VIDEODRIVER", nullptr},
+                      {"SDL_AUDIODRIVER", "dummy"},
+                      {"SDL_RENDER_DRIVER", "software"},
+                      {"XDG_CONFIG_HOME", config.c_str()},
+                      {"XDG_DATA_HOME", data.c_str()},
+                      {"ASAN_OPTIONS", "detect_leaks=0"}},
+                     dir, dir / "stderr.txt");
+        ASSERT_GT(game, 0);
+        window = 0;
+        for (int tries = 0; tries < 600 && window == 0; ++tries) {
+            std::this_thread::sleep_for(50ms);
+            std::istringstream ids(
+                Capture("DISPLAY=" + display + " xdotool search --name '^Morvisk$' 2>/dev/null"));
+            ids >> window;
+        }
+        ASSERT_NE(window, 0u) << ReadFile(dir / "stderr.txt");
+        Capture("DISPLAY=" + display + " xdotool windowfocus --sync " + std::to_string(window));
+    }
+    // Ends the game as a desktop does, and waits for its normal end.
+    void Stop() {
+        ASSERT_EQ(kill(game, SIGTERM), 0);
+        EXPECT_EQ(WaitExit(game, 30000ms), 0) << ReadFile(dir / "stderr.txt");
+        game = -1;
+    }
+
+    Frame Shot() {
+        Frame frame;
+        XImage* image = XGetImage(x, window, 0, 0, 640, 480, AllPlanes, ZPixmap);
+        if (image == nullptr)
+            return frame;
+        frame.resize(640 * 480);
+        for (int py = 0; py < 480; ++py)
+            for (int px = 0; px < 640; ++px)
+                frame[size_t(py) * 640 + size_t(px)] = XGetPixel(image, px, py) & 0xFFFFFFu;
+        XDestroyImage(image);
+        return frame;
+    }
+    // Shots until `wanted` holds, for up to a minute (a sanitized game starts
+    // slowly); the last shot.
+    template <typename Wanted>
+    Frame WaitFor(Wanted wanted) {
+        Frame frame;
+        for (int tries = 0; tries < 600; ++tries) {
+            frame = Shot();
+            if (!frame.empty() && wanted(frame))
+                return frame;
+            std::this_thread::sleep_for(100ms);
+        }
+        ADD_FAILURE() << "the screen never showed what was waited for";
+        return frame;
+    }
+    // A key pressed long enough for a frame to see it, then let go.
+    void Press(const char* key) {
+        const std::string xdotool = "DISPLAY=" + display + " xdotool ";
+        Capture(xdotool + "keydown " + key);
+        std::this_thread::sleep_for(150ms);
+        Capture(xdotool + "keyup " + key);
+        std::this_thread::sleep_for(150ms);
+    }
+
+    bool ShowsTitle(const Frame& f) const { return At(f, 4, 470) == titlePixel; }
+    static bool ShowsCard(const Frame& f) {
+        return At(f, kCardLeft, 240) == kCardRim &&
+               At(f, kCardLeft + 4, kCardBottom - 6) == kCardPanel;
+    }
+    // Dimmed everywhere but the notice in the middle.
+    static bool ShowsPause(const Frame& f) {
+        for (int py = 0; py < 480; py += 2) {
+            if (py >= 190 && py < 300)
+                continue;
+            for (int px = 0; px < 640; px += 2) {
+                const uint32_t p = At(f, px, py);
+                if (((p >> 16) & 255) > 110 || ((p >> 8) & 255) > 110 || (p & 255) > 110)
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    std::string display;
+    Display* x = nullptr;
+    pid_t game = -1;
+    unsigned long window = 0;
+    const uint32_t titlePixel =
+        PicturePixel(fs::path(MORVISK_GAME_DIR) / "data/graphic/title.bmp", 4, 470);
+};
+
+TEST_F(PlayedWindow, TheControlsCardShowsOnTheFirstStartOnly) {
+    Start();
+    // Over the title, dimmed around it.
+    Frame card = WaitFor(ShowsCard);
+    EXPECT_NE(At(card, 4, 470), titlePixel);
+    // Any key puts it away and does nothing else: SPACE leaves the title on.
+    Press("space");
+    Frame after = WaitFor([](const Frame& f) { return !ShowsCard(f); });
+    std::this_thread::sleep_for(500ms);
+    EXPECT_TRUE(ShowsTitle(Shot()));
+    Stop();
+
+    Start();  // the save file exists now
+    WaitFor([&](const Frame& f) { return ShowsTitle(f); });
+    for (int i = 0; i < 10; ++i) {
+        EXPECT_FALSE(ShowsCard(Shot()));
+        std::this_thread::sleep_for(100ms);
+    }
+    // F1 shows it at will, and F1 puts it away.
+    Press("F1");
+    WaitFor(ShowsCard);
+    Press("F1");
+    WaitFor([&](const Frame& f) { return ShowsTitle(f); });
+    Stop();
+}
+
+TEST_F(PlayedWindow, PHoldsTheGameAndASecondPLetsItGoOn) {
+    WriteSave(0);
+    Start();
+    WaitFor([&](const Frame& f) { return ShowsTitle(f); });
+    Press("space");  // the opening: every frame moves
+    std::this_thread::sleep_for(1000ms);
+    Press("p");
+    const Frame paused = WaitFor(ShowsPause);
+    std::this_thread::sleep_for(700ms);
+    EXPECT_EQ(Shot(), paused) << "a frame ran during the pause";
+    Press("p");
+    const Frame moving = WaitFor([&](const Frame& f) { return !ShowsPause(f); });
+    std::this_thread::sleep_for(500ms);
+    EXPECT_NE(Shot(), moving) << "the opening did not go on";
+    Stop();
+}
+
+TEST_F(PlayedWindow, SigtermOnTheEndingKeepsTheClear) {
+    // An easy level whose goal cells are the start cells: cleared at once.
+    fs::remove(dir / "data" / "fmf");
+    fs::create_directories(dir / "data" / "fmf");
+    for (const char* level : {"middle.fmf", "hardest.fmf"})
+        fs::copy_file(fs::path(MORVISK_GAME_DIR) / "data/fmf" / level, dir / "data/fmf" / level);
+    std::string fmf = "FMF_";
+    auto put32 = [&](uint32_t v) {
+        for (int i = 0; i < 4; i++)
+            fmf += static_cast<char>(v >> (8 * i));
+    };
+    put32(20 * 20);
+    put32(20);
+    put32(20);
+    fmf += std::string{32, 32, 1, 8};
+    std::string cells(20 * 20, '\0');
+    cells[1] = cells[18] = 6;
+    std::ofstream(dir / "data/fmf/easy.fmf", std::ios::binary) << fmf << cells;
+    WriteSave(1);  // the opening was watched: SPACE skips it
+
+    Start();
+    const uint32_t ending =
+        PicturePixel(fs::path(MORVISK_GAME_DIR) / "data/graphic/ending.bmp", 320, 240);
+    WaitFor([&](const Frame& f) { return ShowsTitle(f); });
+    Press("space");
+    WaitFor([&](const Frame& f) { return !ShowsTitle(f); });
+    Press("space");
+    WaitFor([](const Frame& f) { return At(f, 410, 215) == 0x808080; });  // the level menu
+    Press("a");
+    WaitFor([&](const Frame& f) { return At(f, 320, 240) == ending; });
+    Stop();
+    EXPECT_EQ(SavedField(4), 1);   // easy plays
+    EXPECT_EQ(SavedField(8), 1);   // easy clears
+    EXPECT_EQ(SavedField(12), 1);  // the first clear, at the first play
+}
+
+#endif  // MORVISK_HAVE_X11
 
 }  // namespace

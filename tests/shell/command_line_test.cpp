@@ -53,26 +53,24 @@ TEST(CommandLine, NoArgumentsRunsTheGameWithNothingPrinted) {
     EXPECT_EQ(out.err, "");
 }
 
-TEST(CommandLine, HelpAndVersionAreAnsweredWithoutRunning) {
+TEST(CommandLine, HelpVersionAndKeysAreAnsweredWithoutRunning) {
     struct Case {
         std::vector<std::string> args;
-        bool help, version;
+        bool help, version, keys;
     };
-    const Case
-        cases
-            [] =
-                {
-                    {{"--help"}, true, false},    {{"-h"}, true, false},
-                    {{"--version"}, false, true}, {{"-V"}, false, true},
-                    {{"--vers"}, false, true},  // an unambiguous prefix of a long option
-                    {{"-hV"}, true, true},
-                };
+    const Case cases[] = {
+        {{"--help"}, true, false, false},    {{"-h"}, true, false, false},
+        {{"--version"}, false, true, false}, {{"-V"}, false, true, false},
+        {{"--vers"}, false, true, false},  // an unambiguous prefix of a long option
+        {{"-hV"}, true, true, false},        {{"--keys"}, false, false, true},
+    };
     for (const Case& c : cases) {
         Outcome out = Read(c.args);
         SCOPED_TRACE(c.args.front());
         EXPECT_EQ(out.verdict, CommandLineVerdict::Done);
         EXPECT_EQ(out.options.showHelp, c.help);
         EXPECT_EQ(out.options.showVersion, c.version);
+        EXPECT_EQ(out.options.showKeys, c.keys);
         EXPECT_EQ(out.err, "");
     }
 }
@@ -101,7 +99,8 @@ TEST(CommandLine, AWrongArgumentGetsOneLineWithTheHint) {
 
 TEST(CommandLine, HelpNamesEveryOptionAndVersionIsOneLine) {
     const std::string help = Printed(PrintHelp);
-    for (const char* word : {"--help", "--version", "MORVISK_DATA_DIR", "MORVISK_SAVE_DIR"})
+    for (const char* word :
+         {"--help", "--version", "--keys", "keys.conf", "MORVISK_DATA_DIR", "MORVISK_SAVE_DIR"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     const std::string version = Printed(PrintVersion);
     EXPECT_EQ(version.rfind("morvisk ", 0), 0u) << version;

@@ -148,6 +148,24 @@ TEST_F(MainLoop, TheRecordIsLoadedBeforeTheLoopAndWrittenBackUnchanged) {
     EXPECT_EQ(ReadBytes("save/save.dat"), image);
 }
 
+// The window shows the controls card over the first title of the very first
+// start; a save file from an earlier run means it is not the first.
+TEST_F(MainLoop, OnlyTheFirstStartAsksForTheControlsCard) {
+    for (bool saveExists : {false, true}) {
+        SCOPED_TRACE(saveExists ? "with a save file" : "without a save file");
+        TearDown();
+        SetUp();
+        run = Driver{};
+        run.finishLoadsAt = 2;
+        std::filesystem::remove_all("save");
+        if (saveExists)
+            WriteBytes("save/save.dat", std::vector<uint8_t>(40, 0));
+        EXPECT_EQ(RunGame(), 0);
+        ASSERT_EQ(run.views.at(2).scene, kSceneTitle);
+        EXPECT_EQ(TakeControlsCardRequest(), !saveExists);
+    }
+}
+
 TEST_F(MainLoop, KeysReachTheCountersInThePassTheyGoDown) {
     run.pressAAt = 2;
     run.closeAt = 5;

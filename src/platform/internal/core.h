@@ -16,6 +16,8 @@ const char* PlatformWindowTitle();
 // Window mode, log flag, icon, title, background colour, debug text and the
 // started flag back to their program-start values.
 void PlatformStateReset();
+// Whether the game has asked for the controls card since the last call.
+bool TakeControlsCardRequest();
 
 // ---- Drawing (render.cpp) --------------------------------------------------
 // The back buffer that every drawing call writes to: 640 x 480 XRGB8888,
@@ -72,6 +74,13 @@ void DrawDebugText(uint32_t* frame, const std::string& text);
 void TextSetFontFile(const std::string& path);
 // Closes every font and empties the cache of drawn strings; SDL_ttf is shut.
 void TextReset();
+// A line of the window's own overlays (pause, controls card), apart from the
+// game's fonts: UTF-8 in the face at `size` pixels, opaque, its top-left at
+// (x, y) as for PrintText, with a one-pixel edge when one is given. Both
+// return the line's width in pixels (0 without the face file).
+int DrawOverlayText(uint32_t* frame, int x, int y, int size, const char* text, Colour ink,
+                    const Colour* edge);
+int OverlayTextWidth(int size, const char* text);
 
 // ---- Files (files.cpp) -----------------------------------------------------
 void FilesReset();  // closes every open file

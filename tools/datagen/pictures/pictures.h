@@ -160,6 +160,12 @@ void DrawCeilingTeeth(Canvas& c, int x0, int x1, int bandTop, int bandBottom, in
 
 // Full screens.
 Canvas DrawBack();
+// flame.bmp: a solid band of kFlameBand rows along the bottom with tongues
+// reaching kFlameReach rows up, gaps between them; a dark vignette (no fire)
+// of kVignetteWidth columns along each side; the ceiling's teeth on top.
+inline constexpr int kFlameBand = 14;
+inline constexpr int kFlameReach = 28;
+inline constexpr int kVignetteWidth = 14;
 Canvas DrawFlame();
 Canvas DrawTitle();
 Canvas DrawLogo();

@@ -104,25 +104,6 @@ void StandCharacter(Canvas& c, int pose, int frame, int player, int centreX, int
     Blit(c, cell, centreX - 24 * scale, groundY - 26 * scale, scale, mirror);
 }
 
-// Flames licking in from one edge. dist is the depth from the edge, along the
-// position along it; returns false where no flame burns.
-bool FlameAt(float along, float dist, uint32_t seed, float base, float reach, int x, int y,
-             Rgb& out) {
-    float height = base + reach * Fractal(along * 0.035f, 0.0f, seed, 3);
-    // Separate tongues.
-    height *=
-        0.55f +
-        0.45f * std::fabs(std::sin(along * 0.11f + 3.0f * Noise(along * 0.02f, 1.0f, seed + 3)));
-    if (dist > height)
-        return false;
-    float heat = 1.0f - dist / height;
-    heat += (Noise(along * 0.2f, dist * 0.15f, seed + 9) - 0.5f) * 0.3f;
-    if (heat < 0.06f)
-        return false;
-    out = RampAt(kFireRamp, 0.12f + heat * 0.95f, x, y);
-    return true;
-}
-
 void Sparkle(Canvas& c, int x, int y, Rgb rim, Rgb core) {
     Pattern(c, x - 2, y - 2, {"..r..", "..r..", "rrWrr", "..r..", "..r.."},
             {{'r', rim}, {'W', core}});
@@ -160,25 +141,84 @@ Canvas DrawBack() {
     return c;
 }
 
+// The frame over every stage. The danger is the ceiling coming down and the
+// drop at the bottom, so the fire stays low: a solid band of kFlameBand rows
+// along the bottom edge with tongues rising at most kFlameReach rows, gaps
+// between them, so a hero standing there stays in sight. The side walls are
+// safe and look it: a dark vignette, no fire.
+namespace {
+
+constexpr int kFlameTongueSpacing = 32;
+
+// The height of the tongue over column x (0 in a gap), and how far it sways.
+struct Tongue {
+    float centre, halfWidth, height;
+};
+
+Tongue TongueNear(int x) {
+    const int i = x / kFlameTongueSpacing;
+    const uint32_t h = Hash(i, 3, 61);
+    Tongue t;
+    t.centre = static_cast<float>(i * kFlameTongueSpacing) + 10.0f + 12.0f * Unit(h);
+    t.halfWidth = 5.0f + 3.0f * Unit(h >> 8);
+    const float reach = static_cast<float>(kFlameReach - kFlameBand);
+    t.height = reach * (0.55f + 0.45f * Unit(h >> 16));
+    return t;
+}
+
+// Whether the pixel `up` rows above the band's top row burns.
+bool InTongue(int x, int up) {
+    if (up <= 0)
+        return true;
+    const Tongue t = TongueNear(x);
+    const float rise = static_cast<float>(up) / t.height;
+    if (rise >= 1.0f)
+        return false;
+    const float sway = 1.5f * std::sin(static_cast<float>(up) * 0.45f + t.centre);
+    const float half = t.halfWidth * std::pow(1.0f - rise, 0.8f);
+    return std::fabs(static_cast<float>(x) + 0.5f - (t.centre + sway)) < half;
+}
+
+void PaintFlameBand(Canvas& c) {
+    const int bandTop = kH - kFlameBand;
+    Paint(c, 0, kH - kFlameReach, kW - 1, kH - 1, [&](int x, int y, Rgb& out) {
+        const int up = bandTop - y;
+        if (!InTongue(x, up))
+            return false;
+        float heat = static_cast<float>(y - (kH - kFlameReach)) / static_cast<float>(kFlameReach);
+        heat +=
+            (Noise(static_cast<float>(x) * 0.2f, static_cast<float>(y) * 0.3f, 19) - 0.5f) * 0.25f;
+        if (!InTongue(x, up + 1))  // the rim against the dark above
+            heat = std::min(heat, 0.2f);
+        out = RampAt(kFireRamp, 0.1f + 0.9f * heat, x, y);
+        return true;
+    });
+}
+
+// Darkness that thickens toward the side edges, dithered: solid at the very
+// edge, thinning out over kVignetteWidth columns.
+void PaintSideVignette(Canvas& c) {
+    constexpr int kSolid = 4;
+    for (int y = 0; y < kH; ++y) {
+        for (int d = 0; d < kVignetteWidth; ++d) {
+            const float cover = d < kSolid
+                                    ? 1.0f
+                                    : 1.0f - static_cast<float>(d - kSolid + 1) /
+                                                 static_cast<float>(kVignetteWidth - kSolid + 1);
+            for (int x : {d, kW - 1 - d}) {
+                if (Bayer(x, y) < cover)
+                    c.Set(x, y, d < kSolid / 2 ? pal::ink : pal::cave0);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 Canvas DrawFlame() {
     Canvas c(kW, kH);
-    Canvas fire(kW, kH);
-    Paint(fire, 0, 0, kW - 1, kH - 1, [&](int x, int y, Rgb& out) {
-        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-        // The pit below: the tallest flames.
-        if (FlameAt(fx, static_cast<float>(kH - 1 - y), 31, 20.0f, 30.0f, x, y, out))
-            return true;
-        // The walls: thin flames, so the edge columns stay playable.
-        if (y > 30) {
-            if (FlameAt(fy, fx, 41, 6.0f, 14.0f, x, y, out))
-                return true;
-            if (FlameAt(fy + 500.0f, static_cast<float>(kW - 1 - x), 51, 6.0f, 14.0f, x, y, out))
-                return true;
-        }
-        return false;
-    });
-    Outline(fire, pal::ember0);
-    Blit(c, fire, 0, 0);
+    PaintFlameBand(c);
+    PaintSideVignette(c);
     // The ceiling's teeth along the top edge: a warning of what comes down.
     DrawCeilingTeeth(c, 0, kW - 1, 0, 8, 26, 32, 77);
     return c;
