@@ -59,12 +59,17 @@ void BM_StageFrameLogic(benchmark::State& state) {
     HeadlessSelect();
     StartPlatform();
     ResetGameAssets();
-    ResetStageState();
+    stage = StageState{};
     LoadBenchMap();
-    player1 = Character{0, 1, 48.0f, 20.0f, 2, 2, 0.0f, 0, 0, 0, 1, 0.0f, 0.0f, 0, 0, 0, 0, 0};
-    player2 = player1;
-    player2.playerNo = 2;
-    player2.x = 592.0f;
+    // Both characters as stage setup leaves them.
+    for (Character* c : {&stage.player1, &stage.player2}) {
+        *c = Character{};
+        c->playerNo = c == &stage.player1 ? 1 : 2;
+        c->x = c == &stage.player1 ? 48.0f : 592.0f;
+        c->y = 20.0f;
+        c->hitWidth = c->hitHeight = 2;
+        c->jumpsLeft = 1;
+    }
     int frame = 0;
     for (auto _ : state) {
         // Walk back and forth and jump now and then; restart when the
@@ -77,9 +82,9 @@ void BM_StageFrameLogic(benchmark::State& state) {
         if (stage.stageStopped) {
             stage.stageStopped = 0;
             stage.scroll = 0.0f;
-            player1.crushed = player2.crushed = 0;
-            player1.y = player2.y = 20.0f;
-            player1.pose = player2.pose = kPoseIdle;
+            stage.player1.crushed = stage.player2.crushed = 0;
+            stage.player1.y = stage.player2.y = 20.0f;
+            stage.player1.pose = stage.player2.pose = kPoseIdle;
         }
         benchmark::DoNotOptimize(UpdateStage(input));
         ++frame;

@@ -14,8 +14,6 @@
 #include <unistd.h>
 #endif
 
-#include "stage/stage.h"
-
 SaveRecord saveRecord;
 bool saveRecordFound = false;
 
@@ -96,7 +94,7 @@ static void AddOne(int32_t& counter) {
     counter = static_cast<int32_t>(static_cast<uint32_t>(counter) + 1u);
 }
 
-void CountPlay(int32_t difficulty) {
+void CountPlay(Difficulty difficulty) {
     switch (difficulty) {
         case kDifficultyEasy:
             AddOne(saveRecord.easyPlays);
@@ -118,8 +116,8 @@ static void RecordClearOf(int32_t& clears, int32_t& firstClear, int32_t plays) {
         firstClear = plays;
 }
 
-void RecordClear() {
-    switch (stage.difficulty) {
+void RecordClear(Difficulty difficulty) {
+    switch (difficulty) {
         case kDifficultyEasy:
             RecordClearOf(saveRecord.easyClears, saveRecord.easyFirstClear, saveRecord.easyPlays);
             break;

@@ -3,18 +3,21 @@
 
 #include <cstdint>
 
+#include "record/difficulty.h"
+
+// All zero until LoadSaveRecord fills it.
 struct SaveRecord {
-    uint8_t openingSeen;
-    uint8_t padding[3];
-    int32_t easyPlays;
-    int32_t easyClears;
-    int32_t easyFirstClear;
-    int32_t middlePlays;
-    int32_t middleClears;
-    int32_t middleFirstClear;
-    int32_t hardestPlays;
-    int32_t hardestClears;
-    int32_t hardestFirstClear;
+    uint8_t openingSeen = 0;
+    uint8_t padding[3] = {};
+    int32_t easyPlays = 0;
+    int32_t easyClears = 0;
+    int32_t easyFirstClear = 0;
+    int32_t middlePlays = 0;
+    int32_t middleClears = 0;
+    int32_t middleFirstClear = 0;
+    int32_t hardestPlays = 0;
+    int32_t hardestClears = 0;
+    int32_t hardestFirstClear = 0;
 };
 static_assert(sizeof(SaveRecord) == 40, "the file image is 40 bytes");
 
@@ -23,7 +26,8 @@ extern SaveRecord saveRecord;
 extern bool saveRecordFound;
 
 void LoadSaveRecord();
-void CountPlay(int32_t difficulty);
-void RecordClear();
+// Unknown difficulties change nothing.
+void CountPlay(Difficulty difficulty);
+void RecordClear(Difficulty difficulty);
 void WriteSaveRecord();
 void ResetSaveRecord();

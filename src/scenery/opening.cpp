@@ -9,7 +9,6 @@
 #include "shell/assets.h"
 
 OpeningScene opening;
-OpeningPictures lastOpeningPictures = {kNoHandle, kNoHandle, kNoHandle};
 
 namespace {
 
@@ -72,11 +71,6 @@ void ResetOpening() {
     opening.textShown = 0;
 }
 
-void ResetOpeningState() {
-    opening = OpeningScene{};
-    lastOpeningPictures = {kNoHandle, kNoHandle, kNoHandle};
-}
-
 int32_t StepOpening(int32_t f) {
     int32_t slimeImage = kNoHandle;
     int32_t player1Image = kNoHandle;
@@ -131,7 +125,7 @@ int32_t StepOpening(int32_t f) {
 }
 
 void DrawOpening(int32_t slimeImage, int32_t player1Image, int32_t player2Image) {
-    lastOpeningPictures = {slimeImage, player1Image, player2Image};
+    opening.lastPictures = {slimeImage, player1Image, player2Image};
 
     BlitImage(0, 0, assets.backImage, 0);
     DrawActor(opening.slime, slimeImage, 1.0);

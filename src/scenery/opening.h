@@ -3,34 +3,38 @@
 
 #include <cstdint>
 
+#include "platform/platform.h"
+
 struct OpeningActor {
-    float x;
-    float y;
-    uint8_t visible;
+    float x = 0.0f;
+    float y = 0.0f;
+    uint8_t visible = 0;
 };
 
+// The three pictures a drawn frame was given (slime, player 1, player 2;
+// kNoHandle for none).
+struct OpeningPictures {
+    int32_t slime = kNoHandle;
+    int32_t player1 = kNoHandle;
+    int32_t player2 = kNoHandle;
+};
+
+// The scenery's whole state, with its program-start values; the menu
+// backdrop reads wobbleAngle. A reset is the assignment of a fresh one.
 struct OpeningScene {
-    float ceilingY;
-    float wobbleAngle;
+    float ceilingY = 0.0f;
+    float wobbleAngle = 0.0f;
     OpeningActor slime;
-    float slimeVy;
+    float slimeVy = 0.0f;
     OpeningActor player1;
     OpeningActor player2;
-    uint8_t textShown;
+    uint8_t textShown = 0;
+    // What the last drawn frame showed, so tools and tests can see it.
+    OpeningPictures lastPictures;
 };
 
 extern OpeningScene opening;
 
-// The three pictures the last drawn frame was given (slime, player 1,
-// player 2; -1 for none), kept so tools and tests can see what was shown.
-struct OpeningPictures {
-    int32_t slime;
-    int32_t player1;
-    int32_t player2;
-};
-extern OpeningPictures lastOpeningPictures;
-
 void ResetOpening();
 int32_t StepOpening(int32_t f);  // 1 once the opening is over
 void DrawOpening(int32_t slimeImage, int32_t player1Image, int32_t player2Image);
-void ResetOpeningState();  // all zero, as at program start

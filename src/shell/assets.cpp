@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "shell/sound_cues.h"
+#include "shell/shell_state.h"
 
 GameAssets assets;
 
@@ -61,14 +62,14 @@ void LoadGameAssets() {
     SetSoundVolume(kEndingVolume, assets.endingMusic);
     SetSoundLoopStartMs(kStageMusicLoopStartMs, assets.stageMusic);
 
-    soundRequests.jumpRequest = 0;
-    soundRequests.crushRequest = 0;
+    shell.soundRequests.jumpRequest = 0;
+    shell.soundRequests.crushRequest = 0;
 
     assets.font20 = CreateFontToHandle(nullptr, kFontSize, kFontDefault, kFontDefault, kFontDefault,
                                        kFontDefault, 0, kFontDefault);
 }
 
 void ResetGameAssets() {
-    std::memset(&assets, 0, sizeof assets);
+    assets = GameAssets{};
     MakeAssetColours();
 }

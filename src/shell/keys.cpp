@@ -6,8 +6,6 @@
 
 #include "platform/platform.h"
 
-int32_t keyHoldCounters[256];
-
 // A held key's counter rises by one per frame with no cap of its own; only
 // the 32-bit range stops it: it saturates at INT32_MAX (after about 414 days
 // of holding) rather than overflow. A wrap would eventually pass through 0
@@ -19,15 +17,13 @@ void UpdateKeyHoldCounters() {
 
     for (int k = 0; k < 256; k++) {
         if (snapshot[k] != 0) {
-            if (keyHoldCounters[k] < INT32_MAX)
-                keyHoldCounters[k]++;
+            if (shell.keyHoldCounters[k] < INT32_MAX)
+                shell.keyHoldCounters[k]++;
         } else {
-            keyHoldCounters[k] = 0;
+            shell.keyHoldCounters[k] = 0;
         }
     }
 }
-
-void ResetKeyHoldCounters() { std::memset(keyHoldCounters, 0, sizeof keyHoldCounters); }
 
 StageInput ReadStageInput() {
     StageInput input;

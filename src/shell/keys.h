@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
+#include "shell/shell_state.h"
 #include "stage/stage.h"
 
 constexpr int kKeyW = 17;
@@ -16,13 +17,10 @@ constexpr int kKeyJ = 36;
 constexpr int kKeyL = 38;
 constexpr int kKeySpace = 57;
 
-extern int32_t keyHoldCounters[256];
-
 void UpdateKeyHoldCounters();
-void ResetKeyHoldCounters();
 
-inline bool KeyPressed(int key) { return keyHoldCounters[key] == 1; }
-inline bool KeyHeld(int key) { return keyHoldCounters[key] != 0; }
+inline bool KeyPressed(int key) { return shell.keyHoldCounters[key] == 1; }
+inline bool KeyHeld(int key) { return shell.keyHoldCounters[key] != 0; }
 
 // The stage's input for this frame: A and D walk player 1, J and L player
 // 2 while held; SPACE, W or I going down makes both jump.

@@ -11,13 +11,12 @@
 #include "shell/keys.h"
 #include "shell/pacing.h"
 #include "shell/scenes.h"
+#include "shell/shell_state.h"
 #include "shell/sound_cues.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 
-int32_t currentScene = kSceneTitle;
-int32_t frameCounter = 0;
-uint8_t startupLoading = 1;
+ShellState shell;
 
 static void ExitProcess(int status) { std::exit(status); }
 
@@ -42,14 +41,14 @@ static bool StartGame() {
     SetWindowTitle(kWindowTitle);
     SetColourKey(0, 255, 0);  // pure green is transparent in keyed pictures
 
-    currentScene = kSceneTitle;
+    shell.currentScene = kSceneTitle;
     LoadSaveRecord();
 
     // Only the start-up assets load in the background; every later load (the
     // maps) completes before its call returns.
     SetBackgroundLoading(1);
     LoadGameAssets();
-    lastMusic = assets.openingMusic;  // the handles exist only from here on
+    shell.lastMusic = assets.openingMusic;  // the handles exist only from here on
     SetBackgroundLoading(0);
     return true;
 }
@@ -58,10 +57,10 @@ static bool StartGame() {
 // pending; the first frame with none pending goes to the title, once.
 static void ApplyLoadingRule() {
     if (PendingLoadCount() != 0) {
-        currentScene = kSceneLoading;
-    } else if (startupLoading) {
-        currentScene = kSceneTitle;
-        startupLoading = 0;
+        shell.currentScene = kSceneLoading;
+    } else if (shell.startupLoading) {
+        shell.currentScene = kSceneTitle;
+        shell.startupLoading = 0;
         if (!saveRecordFound)  // the very first start: show the controls once
             ShowControlsCard();
     }
@@ -80,7 +79,7 @@ static void RunFrame() {
     UpdateMusic();
     PresentFrame();
     // Wraps after 2^31 frames (over a year) instead of overflowing.
-    frameCounter = static_cast<int32_t>(static_cast<uint32_t>(frameCounter) + 1u);
+    shell.frameCounter = static_cast<int32_t>(static_cast<uint32_t>(shell.frameCounter) + 1u);
     if (loopHooks.afterFrame)
         loopHooks.afterFrame(loopHooks.user);
 }
@@ -88,9 +87,9 @@ static void RunFrame() {
 // Closed while the ending shows: the clear just earned counts as if SPACE
 // had left the ending, so closing the window does not lose it.
 void KeepEndingClear() {
-    if (currentScene == kSceneEnding) {
-        currentScene = kSceneTitle;
-        RecordClear();
+    if (shell.currentScene == kSceneEnding) {
+        shell.currentScene = kSceneTitle;
+        RecordClear(stage.difficulty);
     }
 }
 
@@ -99,7 +98,7 @@ int RunGame() {
     if (!StartGame())
         return -1;
 
-    frameCounter = 0;
+    shell.frameCounter = 0;
     // Closing the window shows in one of the three calls; once one of them
     // asks to leave, the others are not made and the frame does not run.
     while (PumpMessages() == 0 && ClearDebugText() == 0 && ClearBackBuffer() == 0)
@@ -123,16 +122,10 @@ void FatalError(const char* message) {
 }
 
 void ResetGameState() {
-    currentScene = kSceneTitle;
-    frameCounter = 0;
-    startupLoading = 1;
-    ResetKeyHoldCounters();
-    ResetFrameLimiter();
-    ResetSoundCues();
-    ResetSaveRecord();
-    ResetGameAssets();  // also makes the colours again
-    ResetTileMap();
-    ResetStageState();
-    ResetOpeningState();
-    lastStageOutcome = kNoStageOutcome;
+    shell = ShellState{};
+    ResetSaveRecord();  // the record, and that none was found yet
+    ResetGameAssets();  // a fresh table, and the colours made again
+    ResetTileMap();     // frees the cells
+    stage = StageState{};
+    opening = OpeningScene{};
 }

@@ -3,10 +3,6 @@
 
 #include <cstdint>
 
-extern int32_t currentScene;  // a SceneId
-extern int32_t frameCounter;
-extern uint8_t startupLoading;
-
 // Runs the whole game on the platform selected beforehand (SdlSelect or
 // HeadlessSelect); returns the exit status: 0 normal, -1 no platform.
 // A fatal error does not return (see fatalExitHook).
@@ -33,5 +29,5 @@ struct LoopHooks {
 };
 extern LoopHooks loopHooks;
 
-// Puts every global of the game back to its program-start value.
+// Puts every subsystem's state back to its program-start value.
 void ResetGameState();

@@ -5,8 +5,7 @@
 #include "shell/pacing.h"
 
 #include "platform/platform.h"
-
-FrameLimiter frameLimiter;
+#include "shell/shell_state.h"
 
 constexpr int32_t kFramesPerCycle = 60;
 constexpr int32_t kCycleLengthMs = 1000;
@@ -24,16 +23,17 @@ void SetPacingClock(int32_t (*now)(), void (*sleep)(int ms)) {
 // Worked out in 64 bits: near the top of the 31-bit clock the sum passes
 // INT32_MAX, which a 32-bit sum or cast could not hold.
 static int64_t FrameDueTime() {
-    if (frameLimiter.cycleIndex == 0)
-        return static_cast<int64_t>(frameLimiter.cycleStart) + kCycleLengthMs;
-    double due = frameLimiter.cycleIndex * kFrameLengthMs + frameLimiter.cycleStart;
+    if (shell.frameLimiter.cycleIndex == 0)
+        return static_cast<int64_t>(shell.frameLimiter.cycleStart) + kCycleLengthMs;
+    double due = shell.frameLimiter.cycleIndex * kFrameLengthMs + shell.frameLimiter.cycleStart;
     return static_cast<int64_t>(due);  // truncation toward zero; always in range
 }
 
 void WaitForFrame() {
     int32_t now = pacingNow();
 
-    bool firstFrameOfRun = frameLimiter.cycleIndex == 0 && frameLimiter.lastFrameTime == 0;
+    bool firstFrameOfRun =
+        shell.frameLimiter.cycleIndex == 0 && shell.frameLimiter.lastFrameTime == 0;
     if (!firstFrameOfRun) {
         int64_t wait = FrameDueTime() - now;
         // While the clock runs forward a frame is never due more than one
@@ -50,10 +50,8 @@ void WaitForFrame() {
     }
 
     int32_t after = pacingNow();
-    if (frameLimiter.cycleIndex == 0)
-        frameLimiter.cycleStart = after;
-    frameLimiter.lastFrameTime = after;
-    frameLimiter.cycleIndex = (frameLimiter.cycleIndex + 1) % kFramesPerCycle;
+    if (shell.frameLimiter.cycleIndex == 0)
+        shell.frameLimiter.cycleStart = after;
+    shell.frameLimiter.lastFrameTime = after;
+    shell.frameLimiter.cycleIndex = (shell.frameLimiter.cycleIndex + 1) % kFramesPerCycle;
 }
-
-void ResetFrameLimiter() { frameLimiter = FrameLimiter{}; }

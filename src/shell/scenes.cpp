@@ -12,10 +12,9 @@
 #include "shell/assets.h"
 #include "shell/keys.h"
 #include "shell/main_loop.h"
+#include "shell/shell_state.h"
 #include "shell/sound_cues.h"
 #include "stage/stage.h"
-
-int32_t lastStageOutcome = kNoStageOutcome;
 
 constexpr int kKeyed = 1;
 constexpr int32_t kResultsCeilingHeight = 35;
@@ -36,26 +35,26 @@ static void ShowTitle() {
     PrintText(430, 444, "press A for see Result!", Black(), 0);
 
     if (KeyPressed(kKeyA))
-        currentScene = kSceneResults;
+        shell.currentScene = kSceneResults;
     if (KeyPressed(kKeySpace)) {
-        currentScene = kSceneOpening;
+        shell.currentScene = kSceneOpening;
         ResetOpening();
-        frameCounter = 0;  // the opening's timeline starts from here
+        shell.frameCounter = 0;  // the opening's timeline starts from here
     }
 }
 
 // The opening may be skipped only once it has been watched to its end; on
 // the first viewing the hint appears only in the frame where it ends.
 static void ShowOpening() {
-    if (StepOpening(frameCounter) == 1) {
-        currentScene = kSceneLevelSelect;
+    if (StepOpening(shell.frameCounter) == 1) {
+        shell.currentScene = kSceneLevelSelect;
         saveRecord.openingSeen = 1;
     } else if (saveRecord.openingSeen == 0) {
         return;
     }
     PrintText(430, 444, "スペースキーでスキップ", White(), 0);
     if (KeyPressed(kKeySpace))
-        currentScene = kSceneLevelSelect;
+        shell.currentScene = kSceneLevelSelect;
 }
 
 static void ShowResults() {
@@ -63,7 +62,7 @@ static void ShowResults() {
     DrawResults();
     PrintText(430, 444, "press A to go to title!", White(), 0);
     if (KeyPressed(kKeyA))
-        currentScene = kSceneTitle;
+        shell.currentScene = kSceneTitle;
 }
 
 static void DrawLevelMenu() {
@@ -93,8 +92,8 @@ static void ShowLevelSelect() {
     if (level == 0)
         return;
     SetupStage(level);  // a map that cannot be read ends the game here
-    stage.difficulty = level - 1;
-    currentScene = kScenePlaying;
+    stage.difficulty = static_cast<Difficulty>(level - 1);
+    shell.currentScene = kScenePlaying;
     CountPlay(stage.difficulty);
 }
 
@@ -102,13 +101,13 @@ static void ShowPlaying() {
     const StageEvents events = UpdateStage(ReadStageInput());
     DrawStage();
     RequestStageSounds(events);
-    lastStageOutcome = events.outcome;
+    shell.lastStageOutcome = events.outcome;
     if (events.outcome == kOutcomeLost)
-        currentScene = kSceneGameOver;
+        shell.currentScene = kSceneGameOver;
     else if (events.outcome == kOutcomeCleared)
-        currentScene = kSceneEnding;
+        shell.currentScene = kSceneEnding;
     if (KeyPressed(kKeyR))  // a retry wins over the stage's outcome
-        currentScene = kSceneLevelSelect;
+        shell.currentScene = kSceneLevelSelect;
 }
 
 static void ShowGameOver() {
@@ -116,16 +115,16 @@ static void ShowGameOver() {
     int32_t picture = stage.firstCharacterCrushed ? assets.gameOverImage2 : assets.gameOverImage1;
     BlitImage(0, 0, picture, kKeyed);
     if (KeyPressed(kKeySpace))
-        currentScene = kSceneTitle;
+        shell.currentScene = kSceneTitle;
     if (KeyPressed(kKeyR))
-        currentScene = kSceneLevelSelect;
+        shell.currentScene = kSceneLevelSelect;
 }
 
 static void ShowEnding() {
     BlitImage(0, 0, assets.endingImage, kKeyed);
     if (KeyPressed(kKeySpace)) {
-        currentScene = kSceneTitle;
-        RecordClear();
+        shell.currentScene = kSceneTitle;
+        RecordClear(stage.difficulty);
     }
 }
 
@@ -133,7 +132,7 @@ static void ShowEnding() {
 // once its own picture has loaded.
 static void ShowLoading() {
     constexpr int kMaxDots = 9;
-    int dots = (frameCounter % 100) / 10;
+    int dots = (shell.frameCounter % 100) / 10;
     if (dots < 0)  // only after the frame counter wrapped
         dots = 0;
     char text[sizeof "Now Loading" + kMaxDots] = "Now Loading";
@@ -147,8 +146,8 @@ static void ShowLoading() {
 }
 
 void StepScene() {
-    lastStageOutcome = kNoStageOutcome;
-    switch (currentScene) {
+    shell.lastStageOutcome = kNoStageOutcome;
+    switch (shell.currentScene) {
         case kSceneTitle:
             ShowTitle();
             break;

@@ -18,7 +18,5 @@ enum SceneId : int32_t {
 // and may choose the next scene.
 void StepScene();
 
-// What UpdateStage returned during the last StepScene, for the replay trace;
-// kNoStageOutcome when the Playing scene did not run.
+// The trace's outcome of a frame in which the Playing scene did not run.
 constexpr int32_t kNoStageOutcome = 99;
-extern int32_t lastStageOutcome;

@@ -5,10 +5,7 @@
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "shell/scenes.h"
-
-SoundRequests soundRequests;
-int32_t lastMusic;  // set to openingMusic once the assets are requested
-uint8_t musicArmed = 1;
+#include "shell/shell_state.h"
 
 // The handle 0 names no sound: the Loading scene's "no music".
 constexpr int32_t kNoMusic = 0;
@@ -23,14 +20,14 @@ static void PlayRequest(int32_t& request, int32_t sound) {
 
 void RequestStageSounds(const StageEvents& events) {
     if (events.jumps > 0)
-        soundRequests.jumpRequest = 1;
+        shell.soundRequests.jumpRequest = 1;
     if (events.crushes > 0)
-        soundRequests.crushRequest = 1;
+        shell.soundRequests.crushRequest = 1;
 }
 
 void PlayRequestedSounds() {
-    PlayRequest(soundRequests.jumpRequest, assets.jumpSound);
-    PlayRequest(soundRequests.crushRequest, assets.crushSound);
+    PlayRequest(shell.soundRequests.jumpRequest, assets.jumpSound);
+    PlayRequest(shell.soundRequests.crushRequest, assets.crushSound);
 }
 
 struct MusicChoice {
@@ -61,22 +58,16 @@ static MusicChoice ChooseMusic(int32_t scene) {
 // ending tracks disarm themselves when they start, so they play once per
 // visit; looping tracks stay armed and restart if found silent.
 void UpdateMusic() {
-    MusicChoice choice = ChooseMusic(currentScene);
-    bool changed = choice.track != lastMusic;
+    MusicChoice choice = ChooseMusic(shell.currentScene);
+    bool changed = choice.track != shell.lastMusic;
     if (changed)
-        musicArmed = 1;
-    if (IsSoundPlaying(choice.track) == 0 && musicArmed) {
+        shell.musicArmed = 1;
+    if (IsSoundPlaying(choice.track) == 0 && shell.musicArmed) {
         StartSound(choice.track, choice.mode, 1);
-        if (currentScene == kSceneGameOver || currentScene == kSceneEnding)
-            musicArmed = 0;
+        if (shell.currentScene == kSceneGameOver || shell.currentScene == kSceneEnding)
+            shell.musicArmed = 0;
     }
     if (changed)
-        HaltSound(lastMusic);  // after the start: the new track begins first
-    lastMusic = choice.track;
-}
-
-void ResetSoundCues() {
-    soundRequests = SoundRequests{};
-    lastMusic = 0;
-    musicArmed = 1;
+        HaltSound(shell.lastMusic);  // after the start: the new track begins first
+    shell.lastMusic = choice.track;
 }

@@ -5,18 +5,15 @@
 
 #include "stage/stage.h"
 
+// One-shot flags, set for the stage's jumps and crushes and cleared when
+// played.
 struct SoundRequests {
-    int32_t jumpRequest;
-    int32_t crushRequest;
+    int32_t jumpRequest = 0;
+    int32_t crushRequest = 0;
 };
-
-extern SoundRequests soundRequests;
-extern int32_t lastMusic;  // sound handle chosen in the previous frame
-extern uint8_t musicArmed;
 
 // A stage frame's jumps and crushes become requests, played at the end of
 // the same frame.
 void RequestStageSounds(const StageEvents& events);
 void PlayRequestedSounds();
 void UpdateMusic();
-void ResetSoundCues();

@@ -41,6 +41,6 @@ void AnimateCharacter(Character& c) {
 
 // Player 1 first, then player 2, as they are drawn.
 void AnimateCharacters() {
-    AnimateCharacter(player1);
-    AnimateCharacter(player2);
+    AnimateCharacter(stage.player1);
+    AnimateCharacter(stage.player2);
 }

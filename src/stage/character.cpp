@@ -6,9 +6,6 @@
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 
-Character player1;
-Character player2;
-
 namespace {
 
 constexpr float kWalkSpeed = 5.0f;

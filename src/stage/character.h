@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "stage/stage.h"
+struct StageEvents;
 
 enum CharacterPose : int32_t {
     kPoseIdle = 0,
@@ -14,32 +14,30 @@ enum CharacterPose : int32_t {
     kPoseDead = 5,
 };
 
+// All zero at program start; stage setup puts each in its starting state.
 struct Character {
-    int32_t deathFrames;
-    int32_t playerNo;
-    float x;
-    float y;
-    int32_t hitWidth;
-    int32_t hitHeight;
-    float scroll;
-    int32_t leftHeld;
-    int32_t rightHeld;
-    int32_t jumpPressed;
-    int32_t jumpsLeft;
-    float vy;
-    float vx;
-    uint8_t crushed;
-    uint8_t atGoal;
-    int32_t animFrames;
-    int32_t pose;
+    int32_t deathFrames = 0;
+    int32_t playerNo = 0;
+    float x = 0.0f;
+    float y = 0.0f;
+    int32_t hitWidth = 0;
+    int32_t hitHeight = 0;
+    float scroll = 0.0f;
+    int32_t leftHeld = 0;
+    int32_t rightHeld = 0;
+    int32_t jumpPressed = 0;
+    int32_t jumpsLeft = 0;
+    float vy = 0.0f;
+    float vx = 0.0f;
+    uint8_t crushed = 0;
+    uint8_t atGoal = 0;
+    int32_t animFrames = 0;
+    CharacterPose pose = kPoseIdle;
     // The characterSheet picture this frame shows: chosen by the animation
     // step from pose and animFrames before it advances them, drawn by
     // DrawStage.
-    int32_t picture;
+    int32_t picture = 0;
 };
-
-extern Character player1;
-extern Character player2;
 
 // Each notes its jumps and crushes in the frame's events.
 void UpdateCharacter(Character& c, StageEvents& events);

@@ -69,8 +69,8 @@ void SetupStage(int32_t level) {
     if (level < 1 || level > 3) {
         return;
     }
-    player1 = SetUpCharacter(1, 48.0f);
-    player2 = SetUpCharacter(2, 592.0f);
+    stage.player1 = SetUpCharacter(1, 48.0f);
+    stage.player2 = SetUpCharacter(2, 592.0f);
     LoadLevelMap(kLevelMapNames[level - 1]);
 }
 
@@ -78,12 +78,12 @@ StageEvents UpdateStage(const StageInput& input) {
     StageEvents events;
     const bool running = stage.stageStopped == 0;
     if (running) {
-        FeedInput(player1, input.player1, input.jump);
-        FeedInput(player2, input.player2, input.jump);
-        UpdateCharacter(player1, events);
-        UpdateCharacter(player2, events);
-        CrushOutsideView(player1, events);
-        CrushOutsideView(player2, events);
+        FeedInput(stage.player1, input.player1, input.jump);
+        FeedInput(stage.player2, input.player2, input.jump);
+        UpdateCharacter(stage.player1, events);
+        UpdateCharacter(stage.player2, events);
+        CrushOutsideView(stage.player1, events);
+        CrushOutsideView(stage.player2, events);
     }
     if (running) {
         stage.scroll = stage.scroll + kScrollPerFrame;
@@ -97,19 +97,13 @@ StageEvents UpdateStage(const StageInput& input) {
     // After the scroll and before the outcome, so that a character whose
     // Crushed animation ends here loses the stage in this frame.
     AnimateCharacters();
-    if (player1.crushed == 1 || player2.crushed == 1) {
+    if (stage.player1.crushed == 1 || stage.player2.crushed == 1) {
         stage.stageStopped = 1;
     }
-    if (player1.pose == kPoseDead || player2.pose == kPoseDead) {
+    if (stage.player1.pose == kPoseDead || stage.player2.pose == kPoseDead) {
         events.outcome = kOutcomeLost;
-    } else if (player1.atGoal && player2.atGoal) {
+    } else if (stage.player1.atGoal && stage.player2.atGoal) {
         events.outcome = kOutcomeCleared;
     }
     return events;
-}
-
-void ResetStageState() {
-    stage = StageState{};
-    player1 = Character{};
-    player2 = Character{};
 }

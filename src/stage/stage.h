@@ -4,23 +4,26 @@
 
 #include <cstdint>
 
+#include "record/difficulty.h"
+#include "stage/character.h"
+
 enum StageOutcome : int32_t {
     kOutcomeLost = -1,
     kOutcomeRunning = 0,
     kOutcomeCleared = 1,
 };
 
-enum Difficulty : int32_t {
-    kDifficultyEasy = 0,
-    kDifficultyMiddle = 1,
-    kDifficultyHardest = 2,
-};
-
+// Everything a stage keeps from frame to frame, with its program-start
+// value (the map, read once per setup, is the TileMap's). A reset is the
+// assignment of a fresh StageState.
 struct StageState {
-    float scroll;
-    int32_t stageStopped;
-    uint8_t firstCharacterCrushed;
-    int32_t difficulty;
+    float scroll = 0.0f;       // map y of the top of the view
+    int32_t stageStopped = 0;  // 1 from the end of the frame with a crush
+    // 1 if the character crushed last was player 1: the game-over picture.
+    uint8_t firstCharacterCrushed = 0;
+    Difficulty difficulty = kDifficultyEasy;  // of the stage last started
+    Character player1;
+    Character player2;
 };
 
 extern StageState stage;
@@ -55,4 +58,3 @@ StageEvents UpdateStage(const StageInput& input);
 void AnimateCharacters();
 // Draws the frame the last UpdateStage left; changes nothing.
 void DrawStage();
-void ResetStageState();  // program-start values, characters zeroed

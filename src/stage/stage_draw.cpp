@@ -57,7 +57,7 @@ void DrawCharacter(const Character& c) {
 void DrawStage() {
     BlitImage(0, 0, assets.backImage, 0);
     DrawCells();
-    DrawCharacter(player1);
-    DrawCharacter(player2);
+    DrawCharacter(stage.player1);
+    DrawCharacter(stage.player2);
     BlitImage(0, 0, assets.flameImage, 1);
 }

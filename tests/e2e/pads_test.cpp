@@ -16,6 +16,7 @@
 #include "shell/main_loop.h"
 #include "shell/scenes.h"
 #include "stage/character.h"
+#include "stage/stage.h"
 
 namespace {
 
@@ -69,7 +70,9 @@ void OnPump(void*) {
         HeadlessRequestClose();
 }
 
-void AfterFrame(void*) { run->trace.push_back({run->pass, currentScene, player1.x, player2.x}); }
+void AfterFrame(void*) {
+    run->trace.push_back({run->pass, shell.currentScene, stage.player1.x, stage.player2.x});
+}
 
 class Pads : public ::testing::Test {
 protected:

@@ -12,6 +12,7 @@
 #include "shell/assets.h"
 #include "shell/main_loop.h"
 #include "shell/scenes.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -307,7 +308,7 @@ TEST_F(Scenes, LoadingShowsTheSlimeOnceItHasLoaded) {
         SetBackgroundLoading(0);
         if (loaded)
             HeadlessFinishLoads();
-        currentScene = kSceneLoading;
+        shell.currentScene = kSceneLoading;
         ClearBackBuffer();
         StepScene();
         const uint32_t* drawn = HeadlessBackBuffer();

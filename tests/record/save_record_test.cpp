@@ -12,7 +12,6 @@
 
 #include "../shell/scratch_dir.h"
 #include "record/save_record.h"
-#include "stage/stage.h"
 
 namespace {
 
@@ -37,10 +36,7 @@ std::vector<uint8_t> Image(uint8_t seen, std::vector<int32_t> counters,
 
 class Record : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ResetSaveRecord();
-        stage.difficulty = 0;
-    }
+    void SetUp() override { ResetSaveRecord(); }
     ScratchDir dir;
 };
 
@@ -110,21 +106,19 @@ TEST_F(Record, AnOpeningMarkOf7IsKept) {
 TEST_F(Record, PlaysClearsAndFirstClears) {
     LoadSaveRecord();
     // Three easy starts, a clear on the third, two more and another clear.
-    stage.difficulty = kDifficultyEasy;
     for (int i = 0; i < 3; i++)
         CountPlay(kDifficultyEasy);
-    RecordClear();
+    RecordClear(kDifficultyEasy);
     CountPlay(kDifficultyEasy);
     CountPlay(kDifficultyEasy);
-    RecordClear();
+    RecordClear(kDifficultyEasy);
     EXPECT_EQ(saveRecord.easyPlays, 5);
     EXPECT_EQ(saveRecord.easyClears, 2);
     EXPECT_EQ(saveRecord.easyFirstClear, 3);
     // A first clear on the first start of the hardest gives 1; a middle
     // play never cleared keeps 0; the others are untouched.
-    stage.difficulty = kDifficultyHardest;
     CountPlay(kDifficultyHardest);
-    RecordClear();
+    RecordClear(kDifficultyHardest);
     CountPlay(kDifficultyMiddle);
     EXPECT_EQ(saveRecord.hardestFirstClear, 1);
     EXPECT_EQ(saveRecord.hardestClears, 1);
@@ -133,19 +127,17 @@ TEST_F(Record, PlaysClearsAndFirstClears) {
     EXPECT_EQ(saveRecord.middleFirstClear, 0);
     // Unknown difficulties change nothing.
     SaveRecord before = saveRecord;
-    CountPlay(3);
-    CountPlay(-1);
-    stage.difficulty = 7;
-    RecordClear();
+    CountPlay(static_cast<Difficulty>(3));
+    CountPlay(static_cast<Difficulty>(-1));
+    RecordClear(static_cast<Difficulty>(7));
     EXPECT_EQ(std::memcmp(&before, &saveRecord, sizeof before), 0);
 }
 
 TEST_F(Record, ANegativeFirstClearIsNeverReplaced) {
     WriteBytes("save/save.dat", Image(0, {2, 1, -4, 0, 0, 0, 0, 0, 0}));
     LoadSaveRecord();
-    stage.difficulty = kDifficultyEasy;
     CountPlay(kDifficultyEasy);
-    RecordClear();
+    RecordClear(kDifficultyEasy);
     EXPECT_EQ(saveRecord.easyFirstClear, -4);
     EXPECT_EQ(saveRecord.easyClears, 2);
 }
@@ -153,9 +145,8 @@ TEST_F(Record, ANegativeFirstClearIsNeverReplaced) {
 TEST_F(Record, CountersWrapAtTheTopOfTheirRange) {
     saveRecord.middlePlays = INT32_MAX;
     saveRecord.middleClears = INT32_MAX;
-    stage.difficulty = kDifficultyMiddle;
     CountPlay(kDifficultyMiddle);
-    RecordClear();
+    RecordClear(kDifficultyMiddle);
     EXPECT_EQ(saveRecord.middlePlays, INT32_MIN);
     EXPECT_EQ(saveRecord.middleClears, INT32_MIN);
     EXPECT_EQ(saveRecord.middleFirstClear, INT32_MIN);

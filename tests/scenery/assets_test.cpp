@@ -12,6 +12,7 @@
 #include "platform/internal/audio.h"
 #include "shell/assets.h"
 #include "shell/sound_cues.h"
+#include "shell/shell_state.h"
 #include "scenery_fixture.h"
 
 namespace {
@@ -140,10 +141,10 @@ TEST_F(AssetsTest, EverySoundComesFromItsFile) {
 }
 
 TEST_F(AssetsTest, ClearsBothSoundRequests) {
-    soundRequests = {1, 1};
+    shell.soundRequests = {1, 1};
     LoadAssetsNow();
-    EXPECT_EQ(soundRequests.jumpRequest, 0);
-    EXPECT_EQ(soundRequests.crushRequest, 0);
+    EXPECT_EQ(shell.soundRequests.jumpRequest, 0);
+    EXPECT_EQ(shell.soundRequests.crushRequest, 0);
 }
 
 class AssetSoundsTest : public SceneryTest {

@@ -107,10 +107,11 @@ TEST_F(OpeningTest, PicturesOfEachPhase) {
     for (const Expected& e : kPictures) {
         RunTo(e.frame);
         SCOPED_TRACE(testing::Message() << "frame " << e.frame);
-        EXPECT_EQ(lastOpeningPictures.slime, e.slime < 0 ? kNoHandle : assets.slimeFrames[e.slime]);
-        EXPECT_EQ(lastOpeningPictures.player1,
+        EXPECT_EQ(opening.lastPictures.slime,
+                  e.slime < 0 ? kNoHandle : assets.slimeFrames[e.slime]);
+        EXPECT_EQ(opening.lastPictures.player1,
                   e.player1 < 0 ? kNoHandle : assets.characterSheet[e.player1]);
-        EXPECT_EQ(lastOpeningPictures.player2,
+        EXPECT_EQ(opening.lastPictures.player2,
                   e.player2 < 0 ? kNoHandle : assets.characterSheet[e.player2]);
     }
 }

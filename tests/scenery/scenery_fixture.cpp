@@ -145,7 +145,7 @@ void SceneryTest::SetUp() {
 
     PlatformResetForTests();
     ResetGameAssets();
-    ResetOpeningState();
+    opening = OpeningScene{};
     ResetSaveRecord();
     HeadlessSelect();
     ASSERT_EQ(StartPlatform(), 0);

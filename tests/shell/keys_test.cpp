@@ -14,7 +14,7 @@ protected:
     void SetUp() override {
         PlatformResetForTests();
         HeadlessSelect();
-        ResetKeyHoldCounters();
+        shell = ShellState{};
     }
     void TearDown() override { PlatformResetForTests(); }
 
@@ -45,8 +45,8 @@ TEST_F(Keys, CountsConsecutiveFramesAndResetsOnRelease) {
     int frame = 0;
     for (const Step& step : steps) {
         Read(step.down);
-        EXPECT_EQ(keyHoldCounters[kKeyA], step.a) << "frame " << frame;
-        EXPECT_EQ(keyHoldCounters[kKeySpace], step.space) << "frame " << frame;
+        EXPECT_EQ(shell.keyHoldCounters[kKeyA], step.a) << "frame " << frame;
+        EXPECT_EQ(shell.keyHoldCounters[kKeySpace], step.space) << "frame " << frame;
         frame++;
     }
 }
@@ -70,15 +70,15 @@ TEST_F(Keys, AKeyDownAndUpBetweenTwoReadsIsNeverSeen) {
     keys[kKeyR] = 0;
     HeadlessSetKeys(keys);
     UpdateKeyHoldCounters();
-    EXPECT_EQ(keyHoldCounters[kKeyR], 0);
+    EXPECT_EQ(shell.keyHoldCounters[kKeyR], 0);
 }
 
 TEST_F(Keys, AKeyHeldForeverStaysHeldWithoutOverflow) {
-    keyHoldCounters[kKeyW] = INT32_MAX - 1;
+    shell.keyHoldCounters[kKeyW] = INT32_MAX - 1;
     Read({kKeyW});
-    EXPECT_EQ(keyHoldCounters[kKeyW], INT32_MAX);
+    EXPECT_EQ(shell.keyHoldCounters[kKeyW], INT32_MAX);
     Read({kKeyW});
-    EXPECT_EQ(keyHoldCounters[kKeyW], INT32_MAX);
+    EXPECT_EQ(shell.keyHoldCounters[kKeyW], INT32_MAX);
     EXPECT_TRUE(KeyHeld(kKeyW));
     EXPECT_FALSE(KeyPressed(kKeyW));
 }
@@ -104,8 +104,8 @@ TEST_F(Keys, StageInputWalksWhileHeldAndJumpsOnPressesOnly) {
         {kKeyS, 1, false, false, false, false, false},  // not a stage key
     };
     for (const Case& k : cases) {
-        ResetKeyHoldCounters();
-        keyHoldCounters[k.key] = k.counter;
+        shell = ShellState{};
+        shell.keyHoldCounters[k.key] = k.counter;
         const StageInput input = ReadStageInput();
         EXPECT_EQ(input.player1.left, k.p1Left) << k.key;
         EXPECT_EQ(input.player1.right, k.p1Right) << k.key;

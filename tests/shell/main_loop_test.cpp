@@ -16,6 +16,7 @@
 #include "shell/scenes.h"
 #include "shell/sound_cues.h"
 #include "stage/stage.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -67,8 +68,9 @@ void OnPresent(const uint32_t* pixels, void*) {
 }
 
 void BeforeSceneStep(void*) {
-    driver->views.push_back({driver->pass, frameCounter, currentScene, startupLoading,
-                             keyHoldCounters[kKeyA], PendingLoadCount(), saveRecord});
+    driver->views.push_back({driver->pass, shell.frameCounter, shell.currentScene,
+                             shell.startupLoading, shell.keyHoldCounters[kKeyA], PendingLoadCount(),
+                             saveRecord});
     if (driver->pass == driver->countAt)
         CountPlay(kDifficultyMiddle);
     if (driver->pass == driver->fatalAt)
@@ -112,7 +114,7 @@ TEST_F(MainLoop, StartsUpAndEndsWithTheSaveRecordWritten) {
     EXPECT_EQ(run.presents, 5);
     EXPECT_STREQ(PlatformWindowTitle(), "Morvisk");
     EXPECT_EQ(PlatformIconResource(), 101);
-    EXPECT_EQ(lastMusic, assets.openingMusic);
+    EXPECT_EQ(shell.lastMusic, assets.openingMusic);
     EXPECT_EQ(ReadBytes("save/save.dat").size(), 40u);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "shell/pacing.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -21,7 +22,7 @@ void FakeSleep(int ms) {
 class Pacing : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetFrameLimiter();
+        shell.frameLimiter = FrameLimiter{};
         SetPacingClock(FakeNow, FakeSleep);
         sleeps.clear();
     }
@@ -47,7 +48,7 @@ protected:
 TEST_F(Pacing, FirstFrameNeverSleepsAndSecondIsDue16msLater) {
     FirstFrameAt(5000);
     EXPECT_TRUE(sleeps.empty());
-    EXPECT_EQ(frameLimiter.cycleStart, 5000);
+    EXPECT_EQ(shell.frameLimiter.cycleStart, 5000);
     EXPECT_EQ(Frame(3), 13);
     EXPECT_EQ(fakeClock, 5016);
 }
@@ -62,8 +63,8 @@ TEST_F(Pacing, FramesFollowTheTruncatedGridAndTheNextCycleIsDueOneSecondLater) {
     EXPECT_EQ(fakeClock, 5983);
     EXPECT_EQ(Frame(0), 17);
     EXPECT_EQ(fakeClock, 6000);
-    EXPECT_EQ(frameLimiter.cycleStart, 6000);
-    EXPECT_EQ(frameLimiter.cycleIndex, 1);
+    EXPECT_EQ(shell.frameLimiter.cycleStart, 6000);
+    EXPECT_EQ(shell.frameLimiter.cycleIndex, 1);
 }
 
 TEST_F(Pacing, ALateFrameIsMadeUpWithinItsCycle) {
@@ -88,7 +89,7 @@ TEST_F(Pacing, ASlowCycleIsNotMadeUp) {
     // Frame 0 of the next cycle, reached 1200 ms after the first: no sleep,
     // and the new grid starts where it is booked.
     EXPECT_EQ(Frame(20), 0);
-    EXPECT_EQ(frameLimiter.cycleStart, 100 + 60 * 20);
+    EXPECT_EQ(shell.frameLimiter.cycleStart, 100 + 60 * 20);
     EXPECT_EQ(Frame(0), 16);
 }
 
@@ -100,7 +101,7 @@ TEST_F(Pacing, APauseRunsTheRestOfTheCycleWithoutSleeping) {
     for (int i = 32; i < 60; i++)
         ASSERT_EQ(Frame(1), 0) << "frame " << i;
     EXPECT_EQ(Frame(1), 0);  // frame 0 of the next cycle
-    EXPECT_EQ(frameLimiter.cycleStart, static_cast<int32_t>(fakeClock));
+    EXPECT_EQ(shell.frameLimiter.cycleStart, static_cast<int32_t>(fakeClock));
     EXPECT_EQ(Frame(0), 16);
 }
 
@@ -111,7 +112,7 @@ TEST_F(Pacing, ClockWrapNeverSleepsLongerThanAFrameAndTheGridRecovers) {
     // Cases: the wrap mid-cycle, and right at a cycle's frame 0.
     for (int64_t start : {wrap - 500, wrap - 1000, wrap - 17, wrap - 1}) {
         SCOPED_TRACE(start);
-        ResetFrameLimiter();
+        shell.frameLimiter = FrameLimiter{};
         sleeps.clear();
         FirstFrameAt(start);
         for (int i = 0; i < 180; i++)
@@ -122,8 +123,8 @@ TEST_F(Pacing, ClockWrapNeverSleepsLongerThanAFrameAndTheGridRecovers) {
         // the wrap, the grid is anchored after it and paces as before.
         EXPECT_GT(fakeClock, wrap);
         EXPECT_LT(fakeClock, start + 3 * 1000 + 60 * 17 + 180);
-        EXPECT_LT(frameLimiter.cycleStart, 4000);
-        int64_t cycleStart = frameLimiter.cycleStart;
+        EXPECT_LT(shell.frameLimiter.cycleStart, 4000);
+        int64_t cycleStart = shell.frameLimiter.cycleStart;
         for (int i = 0; i < 59; i++)
             Frame(0);
         EXPECT_EQ(FakeNow(), cycleStart + 983);

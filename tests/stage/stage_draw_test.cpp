@@ -92,8 +92,8 @@ protected:
         ASSERT_EQ(LoadImageCells("pictures/jem.bmp", 56, 8, 7, 48, 48, assets.characterSheet, 0),
                   0);
         // Characters out of sight unless a test places them.
-        player1 = MakeCharacter(1, -1000.0f, 0.0f);
-        player2 = MakeCharacter(2, -1000.0f, 0.0f);
+        stage.player1 = MakeCharacter(1, -1000.0f, 0.0f);
+        stage.player2 = MakeCharacter(2, -1000.0f, 0.0f);
     }
     void TearDown() override { ResetTileMap(); }
 
@@ -160,17 +160,17 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
     // Player 2 in the air, 40 frames into its animation: row 3, picture 2,
     // of player 2's half: 3 x 8 + 2 + 4 = 30. It is drawn relative to its
     // own scroll copy, whole pixels only, not the stage's scroll.
-    player2.pose = kPoseAirborne;
-    player2.animFrames = 40;
-    player2.x = 300.7f;
-    player2.y = 250.9f;
-    player2.scroll = 100.6f;  // S = 100: centre at (300, 150)
+    stage.player2.pose = kPoseAirborne;
+    stage.player2.animFrames = 40;
+    stage.player2.x = 300.7f;
+    stage.player2.y = 250.9f;
+    stage.player2.scroll = 100.6f;  // S = 100: centre at (300, 150)
     stage.scroll = 0.0f;
     // Player 1 on the same spot is covered by player 2.
-    player1 = player2;
-    player1.playerNo = 1;
-    player1.pose = kPoseWalkRight;
-    player1.animFrames = 0;
+    stage.player1 = stage.player2;
+    stage.player1.playerNo = 1;
+    stage.player1.pose = kPoseWalkRight;
+    stage.player1.animFrames = 0;
     AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(300, 150), SheetColour(30));
@@ -178,73 +178,73 @@ TEST_F(StageDrawTest, CharacterPictureAndPlace) {
     EXPECT_EQ(Pixel(300, 150 + 17), SheetColour(30));
     EXPECT_EQ(Pixel(300, 150 - 22), kBack);
     EXPECT_EQ(Pixel(300 + 22, 150), kBack);
-    EXPECT_EQ(player2.animFrames, 41);
-    EXPECT_EQ(player1.animFrames, 1);
+    EXPECT_EQ(stage.player2.animFrames, 41);
+    EXPECT_EQ(stage.player1.animFrames, 1);
 
     // Alone, player 1 walking right at animFrames 16 shows 2 x 8 + 1 = 17.
-    player2.x = -1000.0f;
-    player1.animFrames = 16;
+    stage.player2.x = -1000.0f;
+    stage.player1.animFrames = 16;
     AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(300, 150), SheetColour(17));
 }
 
 TEST_F(StageDrawTest, CrushedAnimationThenDead) {
-    player1.x = 200.0f;
-    player1.y = 200.0f;
+    stage.player1.x = 200.0f;
+    stage.player1.y = 200.0f;
     StageEvents events;
-    CrushCharacter(player1, events);
+    CrushCharacter(stage.player1, events);
     for (int frame = 1; frame <= 78; ++frame) {
         AnimateCharacters();
         DrawStage();
         const int shown = frame <= 48 ? (frame - 1) / 16 : 3;
         ASSERT_EQ(Pixel(200, 200), SheetColour(4 * 8 + shown)) << frame;
-        EXPECT_EQ(player1.animFrames, frame < 48 ? frame : 48) << frame;
-        EXPECT_EQ(player1.deathFrames, frame <= 48 ? 0 : frame - 48) << frame;
-        EXPECT_EQ(player1.pose, frame < 78 ? kPoseCrushed : kPoseDead) << frame;
+        EXPECT_EQ(stage.player1.animFrames, frame < 48 ? frame : 48) << frame;
+        EXPECT_EQ(stage.player1.deathFrames, frame <= 48 ? 0 : frame - 48) << frame;
+        EXPECT_EQ(stage.player1.pose, frame < 78 ? kPoseCrushed : kPoseDead) << frame;
     }
     // Dead has its own row, and counts on.
     AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(200, 200), SheetColour(5 * 8 + 3));
-    EXPECT_EQ(player1.animFrames, 49);
+    EXPECT_EQ(stage.player1.animFrames, 49);
 }
 
 TEST_F(StageDrawTest, NonsensePositionsDrawNothingButStillCount) {
     LoadWindowMap();
     const float nan = std::numeric_limits<float>::quiet_NaN();
     stage.scroll = nan;
-    player1.x = nan;
-    player2.x = 5.0e9f;
-    player2.scroll = -std::numeric_limits<float>::infinity();
+    stage.player1.x = nan;
+    stage.player2.x = 5.0e9f;
+    stage.player2.scroll = -std::numeric_limits<float>::infinity();
     AnimateCharacters();
     DrawStage();
     EXPECT_EQ(Pixel(16, 100), kBack);
-    EXPECT_EQ(player1.animFrames, 1);
-    EXPECT_EQ(player2.animFrames, 1);
+    EXPECT_EQ(stage.player1.animFrames, 1);
+    EXPECT_EQ(stage.player2.animFrames, 1);
 }
 
 TEST_F(StageDrawTest, DrawingChangesNothing) {
     LoadWindowMap();
-    player1.x = 200.0f;
-    player1.y = 200.0f;
+    stage.player1.x = 200.0f;
+    stage.player1.y = 200.0f;
     StageEvents events;
-    CrushCharacter(player1, events);
-    player1.animFrames = 48;  // on the held last picture
-    player1.deathFrames = 29;
+    CrushCharacter(stage.player1, events);
+    stage.player1.animFrames = 48;  // on the held last picture
+    stage.player1.deathFrames = 29;
     AnimateCharacters();
-    ASSERT_EQ(player1.pose, kPoseDead);
-    const Character before = player1;
+    ASSERT_EQ(stage.player1.pose, kPoseDead);
+    const Character before = stage.player1;
     const float scroll = stage.scroll;
     for (int frame = 0; frame < 3; ++frame) {
         DrawStage();
         // Still the Crushed picture that the animation step chose.
         EXPECT_EQ(Pixel(200, 200), SheetColour(4 * 8 + 3));
     }
-    EXPECT_EQ(player1.animFrames, before.animFrames);
-    EXPECT_EQ(player1.deathFrames, before.deathFrames);
-    EXPECT_EQ(player1.pose, before.pose);
-    EXPECT_EQ(player1.picture, before.picture);
+    EXPECT_EQ(stage.player1.animFrames, before.animFrames);
+    EXPECT_EQ(stage.player1.deathFrames, before.deathFrames);
+    EXPECT_EQ(stage.player1.pose, before.pose);
+    EXPECT_EQ(stage.player1.picture, before.picture);
     EXPECT_EQ(stage.scroll, scroll);
 }
 

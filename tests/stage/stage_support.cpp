@@ -133,7 +133,7 @@ void ResetStageWorld() {
     HeadlessRequestClose();
     ResetGameAssets();
     ResetTileMap();
-    ResetStageState();
+    stage = StageState{};
     fatalExitHook = ThrowInsteadOfExit;
     std::error_code ignored;
     fs::remove_all("data", ignored);

@@ -48,17 +48,20 @@ TEST_F(StageTest, SetupPlacesCharactersAndLoadsTheLevel) {
                                   : "hardest.fmf",
                      MakeFmf(MapFromRows(rows)));
     }
-    stage = {7.0f, 1, 1, 2};
-    player1.crushed = 1;
-    player2.deathFrames = 12;
+    stage.scroll = 7.0f;
+    stage.stageStopped = 1;
+    stage.firstCharacterCrushed = 1;
+    stage.difficulty = kDifficultyHardest;
+    stage.player1.crushed = 1;
+    stage.player2.deathFrames = 12;
     SetupStage(2);
     EXPECT_EQ(CellAtIndex(0, 5), 3);
     EXPECT_EQ(stage.scroll, 0.0f);
     EXPECT_EQ(stage.stageStopped, 0);
     EXPECT_EQ(stage.firstCharacterCrushed, 1);  // left as it was
     EXPECT_EQ(stage.difficulty, 2);             // written by the caller
-    for (const Character* c : {&player1, &player2}) {
-        const bool first = c == &player1;
+    for (const Character* c : {&stage.player1, &stage.player2}) {
+        const bool first = c == &stage.player1;
         EXPECT_EQ(c->playerNo, first ? 1 : 2);
         EXPECT_EQ(c->x, first ? 48.0f : 592.0f);
         EXPECT_EQ(c->y, 20.0f);
@@ -81,27 +84,27 @@ TEST_F(StageTest, MissingLevelMapIsFatal) { EXPECT_THROW(SetupStage(1), FatalErr
 
 TEST_F(StageTest, InputDrivesBothCharacters) {
     StartLevel(FloorMap(20));
-    player1.y = player2.y = 62.0f;
+    stage.player1.y = stage.player2.y = 62.0f;
     StageInput input;
     input.player1.left = true;
     input.player2.right = true;
     StageEvents events = UpdateStage(input);
     EXPECT_EQ(events.outcome, kOutcomeRunning);
     EXPECT_EQ(events.jumps, 0);
-    EXPECT_EQ(player1.vx, -5.0f);
-    EXPECT_EQ(player1.pose, kPoseWalkLeft);
-    EXPECT_EQ(player2.vx, 5.0f);
-    EXPECT_EQ(player2.pose, kPoseWalkRight);
-    EXPECT_GE(player1.vy, 0.0f);
-    EXPECT_EQ(player1.scroll, 0.0f);  // the scroll before this frame's step
+    EXPECT_EQ(stage.player1.vx, -5.0f);
+    EXPECT_EQ(stage.player1.pose, kPoseWalkLeft);
+    EXPECT_EQ(stage.player2.vx, 5.0f);
+    EXPECT_EQ(stage.player2.pose, kPoseWalkRight);
+    EXPECT_GE(stage.player1.vy, 0.0f);
+    EXPECT_EQ(stage.player1.scroll, 0.0f);  // the scroll before this frame's step
     EXPECT_EQ(stage.scroll, 0.5f);
 
     input = StageInput{};
     input.player2.left = true;
     UpdateStage(input);
-    EXPECT_EQ(player1.vx, 0.0f);
-    EXPECT_EQ(player2.vx, -5.0f);
-    EXPECT_EQ(player2.scroll, 0.5f);
+    EXPECT_EQ(stage.player1.vx, 0.0f);
+    EXPECT_EQ(stage.player2.vx, -5.0f);
+    EXPECT_EQ(stage.player2.scroll, 0.5f);
 }
 
 TEST_F(StageTest, OneJumpInputJumpsBothAndCountsEachJump) {
@@ -113,16 +116,16 @@ TEST_F(StageTest, OneJumpInputJumpsBothAndCountsEachJump) {
     for (const Case& k : cases) {
         ResetStageWorld();
         StartLevel(FloorMap(20));
-        player1.y = 62.0f;
-        player2.y = k.player2Y;
+        stage.player1.y = 62.0f;
+        stage.player2.y = k.player2Y;
         if (k.jumps == 1) {
-            player2.jumpsLeft = 0;
+            stage.player2.jumpsLeft = 0;
         }
         StageInput input;
         input.jump = true;
         EXPECT_EQ(UpdateStage(input).jumps, k.jumps) << k.player2Y;
-        EXPECT_EQ(player1.vy, -4.3f);
-        EXPECT_EQ(player2.vy == -4.3f, k.jumps == 2);
+        EXPECT_EQ(stage.player1.vy, -4.3f);
+        EXPECT_EQ(stage.player2.vy == -4.3f, k.jumps == 2);
     }
 }
 
@@ -141,8 +144,8 @@ TEST_F(StageTest, ViewEdgesAreSafeAndBeyondThemCrushes) {
             ResetStageWorld();
             StartLevel(std::vector<std::string>(40, std::string(20, '.')));
             stage.scroll = 100.0f;
-            Character& tested = player == 1 ? player1 : player2;
-            Character& other = player == 1 ? player2 : player1;
+            Character& tested = player == 1 ? stage.player1 : stage.player2;
+            Character& other = player == 1 ? stage.player2 : stage.player1;
             Hover(other, 300.0f);
             tested.y = k.y;
             tested.vy = k.vy;
@@ -167,17 +170,17 @@ TEST_F(StageTest, LastCrushOfTheFrameNamesTheGameOverPicture) {
     std::vector<std::string> rows(20, std::string(20, '.'));
     rows[1][18] = '2';
     StartLevel(rows);
-    Hover(player1, -1.0f);
-    Hover(player2, 30.0f);
+    Hover(stage.player1, -1.0f);
+    Hover(stage.player2, 30.0f);
     EXPECT_EQ(UpdateStage({}).crushes, 2);
-    EXPECT_EQ(player1.crushed, 1);
-    EXPECT_EQ(player2.crushed, 1);
+    EXPECT_EQ(stage.player1.crushed, 1);
+    EXPECT_EQ(stage.player2.crushed, 1);
     EXPECT_EQ(stage.firstCharacterCrushed, 1);
 
     // Both at the edges: player 2 is tested last.
     StartLevel(rows);
-    Hover(player1, -1.0f);
-    Hover(player2, 481.0f);
+    Hover(stage.player1, -1.0f);
+    Hover(stage.player2, 481.0f);
     UpdateStage({});
     EXPECT_EQ(stage.firstCharacterCrushed, 0);
 }
@@ -198,7 +201,7 @@ TEST_F(StageTest, ScrollSinksHalfAPixelUpToTheLimit) {
             EXPECT_EQ(stage.scroll, expected < k.limit ? expected : k.limit)
                 << k.height << " frame " << frame;
         }
-        EXPECT_EQ(player1.crushed, 0);
+        EXPECT_EQ(stage.player1.crushed, 0);
     }
 }
 
@@ -237,26 +240,26 @@ TEST_F(StageTest, CrushStopsTheStageAndItEndsLost) {
     for (int frame = 0; frame < 30; ++frame) {
         ASSERT_EQ(UpdateStage({}).outcome, kOutcomeRunning);
     }
-    EXPECT_EQ(player2.atGoal, 1);
-    EXPECT_EQ(player1.jumpsLeft, 1);  // landed on the floor
+    EXPECT_EQ(stage.player2.atGoal, 1);
+    EXPECT_EQ(stage.player1.jumpsLeft, 1);  // landed on the floor
 
     StageInput walkRight;
     walkRight.player1.right = true;
     StageEvents events;
     int frames = 0;
-    while (player1.crushed == 0 && frames < 100) {
+    while (stage.player1.crushed == 0 && frames < 100) {
         events = UpdateStage(walkRight);
         ASSERT_EQ(events.outcome, kOutcomeRunning);
         ++frames;
     }
-    ASSERT_EQ(player1.crushed, 1);
+    ASSERT_EQ(stage.player1.crushed, 1);
     EXPECT_EQ(events.crushes, 1);
     EXPECT_EQ(stage.stageStopped, 1);
     EXPECT_EQ(stage.firstCharacterCrushed, 1);
 
     // Stopped: keys are not read, nobody moves, the scroll stays.
-    const Character frozen1 = player1;
-    const Character frozen2 = player2;
+    const Character frozen1 = stage.player1;
+    const Character frozen2 = stage.player2;
     const float frozenScroll = stage.scroll;
     StageInput everything;
     everything.player2.right = true;
@@ -266,15 +269,15 @@ TEST_F(StageTest, CrushStopsTheStageAndItEndsLost) {
         ASSERT_EQ(events.outcome, kOutcomeRunning) << frame;
         EXPECT_EQ(events.jumps, 0);
         EXPECT_EQ(stage.scroll, frozenScroll);
-        EXPECT_EQ(player1.x, frozen1.x);
-        EXPECT_EQ(player2.x, frozen2.x);
-        EXPECT_EQ(player2.y, frozen2.y);
-        EXPECT_EQ(player2.vy, frozen2.vy);
+        EXPECT_EQ(stage.player1.x, frozen1.x);
+        EXPECT_EQ(stage.player2.x, frozen2.x);
+        EXPECT_EQ(stage.player2.y, frozen2.y);
+        EXPECT_EQ(stage.player2.vy, frozen2.vy);
     }
-    EXPECT_EQ(player1.pose, kPoseCrushed);
+    EXPECT_EQ(stage.player1.pose, kPoseCrushed);
     // The 78th frame counting the crush turns it Dead: the stage is lost.
     EXPECT_EQ(UpdateStage({}).outcome, kOutcomeLost);
-    EXPECT_EQ(player1.pose, kPoseDead);
+    EXPECT_EQ(stage.player1.pose, kPoseDead);
     EXPECT_EQ(UpdateStage({}).outcome, kOutcomeLost);
 }
 
@@ -288,7 +291,7 @@ TEST_F(StageTest, SecondGoalWithACrushInTheSameFrameClears) {
     rows[3][17] = 'G';
     rows[3][18] = '2';
     StartLevel(rows);
-    player2.x = 18 * 32.0f;
+    stage.player2.x = 18 * 32.0f;
     int32_t outcome = kOutcomeRunning;
     int frames = 0;
     while (outcome == kOutcomeRunning && frames < 100) {
@@ -296,9 +299,9 @@ TEST_F(StageTest, SecondGoalWithACrushInTheSameFrameClears) {
         ++frames;
     }
     EXPECT_EQ(outcome, kOutcomeCleared);
-    EXPECT_EQ(player1.atGoal, 1);
-    EXPECT_EQ(player1.crushed, 0);
-    EXPECT_EQ(player2.crushed, 1);
+    EXPECT_EQ(stage.player1.atGoal, 1);
+    EXPECT_EQ(stage.player1.crushed, 0);
+    EXPECT_EQ(stage.player2.crushed, 1);
     EXPECT_EQ(stage.stageStopped, 1);
 }
 
@@ -306,14 +309,14 @@ TEST_F(StageTest, ResetGivesProgramStartValues) {
     StartLevel(FloorMap(20));
     UpdateStage({});
     stage.firstCharacterCrushed = 1;
-    stage.difficulty = 2;
-    ResetStageState();
+    stage.difficulty = kDifficultyHardest;
+    stage = StageState{};
     EXPECT_EQ(stage.scroll, 0.0f);
     EXPECT_EQ(stage.stageStopped, 0);
     EXPECT_EQ(stage.firstCharacterCrushed, 0);
     EXPECT_EQ(stage.difficulty, 0);
-    EXPECT_EQ(player1.playerNo, 0);
-    EXPECT_EQ(player2.x, 0.0f);
+    EXPECT_EQ(stage.player1.playerNo, 0);
+    EXPECT_EQ(stage.player2.x, 0.0f);
 }
 
 }  // namespace

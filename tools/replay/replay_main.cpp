@@ -23,6 +23,7 @@
 #include "shell/scenes.h"
 #include "stage/character.h"
 #include "stage/stage.h"
+#include "shell/shell_state.h"
 
 namespace {
 
@@ -143,17 +144,17 @@ void FinishTraceLine() {
     std::fprintf(runner.trace, "%lld\t%d\t%d\t%.9g", static_cast<long long>(runner.traceStart.pass),
                  static_cast<int>(runner.traceStart.frame),
                  static_cast<int>(runner.traceStart.scene), static_cast<double>(stage.scroll));
-    WriteCharacterColumns(player1);
-    WriteCharacterColumns(player2);
-    if (lastStageOutcome == kNoStageOutcome)
+    WriteCharacterColumns(stage.player1);
+    WriteCharacterColumns(stage.player2);
+    if (shell.lastStageOutcome == kNoStageOutcome)
         std::fputs("\t-\n", runner.trace);
     else
-        std::fprintf(runner.trace, "\t%d\n", static_cast<int>(lastStageOutcome));
+        std::fprintf(runner.trace, "\t%d\n", static_cast<int>(shell.lastStageOutcome));
 }
 
 void BeforeSceneStep(void*) {
     FinishTraceLine();
-    runner.traceStart = {runner.pass, frameCounter, currentScene};
+    runner.traceStart = {runner.pass, shell.frameCounter, shell.currentScene};
     runner.traceLineOpen = true;
 }
 

@@ -139,7 +139,7 @@ bool SetUpFromMap(const Options& o, std::string& error) {
         return false;
     }
     SetupStage(o.level);
-    stage.difficulty = o.level - 1;
+    stage.difficulty = static_cast<Difficulty>(o.level - 1);
     fs::current_path(here, ec);
     fs::remove_all(temp, ec);
     return true;
@@ -166,7 +166,7 @@ Measures Replay(const StageSnapshot& start, const std::vector<uint8_t>& inputs, 
     for (size_t i = 0; i < inputs.size(); ++i) {
         const float scrollBefore = stage.scroll;
         const int32_t outcome = PlayStageFrame(inputs[i]);
-        const Character* players[2] = {&player1, &player2};
+        const Character* players[2] = {&stage.player1, &stage.player2};
         const bool jumped = (inputs[i] & kInputJump) != 0;
         for (int p = 0; p < 2; ++p) {
             const Character& c = *players[p];

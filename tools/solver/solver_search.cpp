@@ -251,23 +251,13 @@ std::vector<uint8_t> Choices() {
     return choices;
 }
 
-bool Crushed() { return player1.crushed != 0 || player2.crushed != 0; }
+bool Crushed() { return stage.player1.crushed != 0 || stage.player2.crushed != 0; }
 
 }  // namespace
 
-StageSnapshot CaptureStage() {
-    StageSnapshot s;
-    s.player1 = player1;
-    s.player2 = player2;
-    s.stage = stage;
-    return s;
-}
+StageSnapshot CaptureStage() { return stage; }
 
-void RestoreStage(const StageSnapshot& s) {
-    player1 = s.player1;
-    player2 = s.player2;
-    stage = s.stage;
-}
+void RestoreStage(const StageSnapshot& s) { stage = s; }
 
 namespace {
 
@@ -357,9 +347,10 @@ SearchResult Search(const SearchSettings& settings) {
                 Node child;
                 child.snapshot = CaptureStage();
                 child.arenaIndex = node.arenaIndex;  // the parent, until kept
-                child.cost = CharacterCost(player1, distances, stage.scroll, scrollLimit) +
-                             CharacterCost(player2, distances, stage.scroll, scrollLimit);
-                child.bucket = CharacterBucket(player1) | (CharacterBucket(player2) << 27);
+                child.cost = CharacterCost(stage.player1, distances, stage.scroll, scrollLimit) +
+                             CharacterCost(stage.player2, distances, stage.scroll, scrollLimit);
+                child.bucket =
+                    CharacterBucket(stage.player1) | (CharacterBucket(stage.player2) << 27);
                 // The choice rides in the spare top bits until the node is kept.
                 child.bucket |= static_cast<uint64_t>(choice) << 54;
                 children.push_back(child);
@@ -439,7 +430,7 @@ SearchResult Search(const SearchSettings& settings) {
                          "scroll %.1f\n",
                          static_cast<long long>(frame), beam.size(), b.cost, b.snapshot.player1.x,
                          b.snapshot.player1.y, b.snapshot.player1.vy, b.snapshot.player2.x,
-                         b.snapshot.player2.y, b.snapshot.player2.vy, b.snapshot.stage.scroll);
+                         b.snapshot.player2.y, b.snapshot.player2.vy, b.snapshot.scroll);
         }
     }
     if (result.narrowestStates == std::numeric_limits<int>::max())

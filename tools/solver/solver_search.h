@@ -26,13 +26,9 @@ struct SearchSettings {
     bool verbose = false;    // the best state of every choice on stderr
 };
 
-// Everything of a stage frame that changes: the characters and the stage
+// Everything of a stage frame that changes: the stage with its characters
 // (the map does not change).
-struct StageSnapshot {
-    Character player1;
-    Character player2;
-    StageState stage;
-};
+using StageSnapshot = StageState;
 
 StageSnapshot CaptureStage();
 void RestoreStage(const StageSnapshot& snapshot);
