@@ -28,6 +28,8 @@ struct ImageSlot {
     int height = 0;
     std::vector<uint32_t> pixels;
     std::vector<uint8_t> keyed;
+    std::vector<OpaqueRun> runs;
+    std::vector<uint32_t> rowRuns;
 };
 
 ImageSlot images[kMaxImages];
@@ -76,6 +78,27 @@ bool ReadBmp(const std::string& path, Picture& picture) {
     return true;
 }
 
+// The stretches of unkeyed pixels of every row, from the key mask.
+void FindOpaqueRuns(ImageSlot& slot) {
+    slot.runs.clear();
+    slot.rowRuns.assign(size_t(slot.height) + 1, 0);
+    for (int row = 0; row < slot.height; ++row) {
+        const uint8_t* keyed = slot.keyed.data() + size_t(row) * size_t(slot.width);
+        int column = 0;
+        while (column < slot.width) {
+            while (column < slot.width && keyed[column])
+                ++column;
+            const int start = column;
+            while (column < slot.width && !keyed[column])
+                ++column;
+            if (column > start)
+                slot.runs.push_back(OpaqueRun{start, column});
+        }
+        slot.rowRuns[size_t(row) + 1] = uint32_t(slot.runs.size());
+    }
+    slot.runs.shrink_to_fit();
+}
+
 // Copies the cell [x, x + width) x [y, y + height) of the picture into a slot
 // and marks it ready.
 void FillSlot(ImageSlot& slot, const Picture& picture, int x, int y, int width, int height,
@@ -93,6 +116,7 @@ void FillSlot(ImageSlot& slot, const Picture& picture, int x, int y, int width, 
             slot.keyed[at] = pixel == key ? 1 : 0;
         }
     }
+    FindOpaqueRuns(slot);
     slot.state.store(kReady, std::memory_order_release);
 }
 
@@ -124,6 +148,8 @@ void ReleaseSlots(int first, int count) {
         ImageSlot& slot = images[first + i];
         slot.pixels = {};
         slot.keyed = {};
+        slot.runs = {};
+        slot.rowRuns = {};
         slot.state.store(kFree, std::memory_order_relaxed);
     }
 }
@@ -134,7 +160,8 @@ bool ImageReady(int handle, ImageView* view) {
     ImageSlot* slot = SlotOf(handle);
     if (!slot || slot->state.load(std::memory_order_acquire) != kReady)
         return false;
-    *view = ImageView{slot->pixels.data(), slot->keyed.data(), slot->width, slot->height};
+    *view = ImageView{slot->pixels.data(),  slot->keyed.data(), slot->runs.data(),
+                      slot->rowRuns.data(), slot->width,        slot->height};
     return true;
 }
 

@@ -50,6 +50,77 @@ void FillRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
         FillSpan(backBuffer + y * kScreenWidth, x0, x1, colour);
 }
 
+// Puts count picture pixels on the screen at the current opacity.
+void CopySpan(uint32_t* dst, const uint32_t* src, int64_t count) {
+    if (drawOpacity >= kOpaque) {
+        std::memcpy(dst, src, size_t(count) * sizeof(uint32_t));
+        return;
+    }
+    for (int64_t i = 0; i < count; ++i)
+        dst[i] = BlendPixel(dst[i], src[i], drawOpacity);
+}
+
+// All ones where a picture pixel is drawn, zero where it keeps the screen:
+// drawing becomes a select, with no branch per pixel.
+inline uint32_t DrawnMask(bool skipped) { return uint32_t(skipped) - 1u; }
+inline uint32_t Select(uint32_t mask, uint32_t drawn, uint32_t kept) {
+    return (drawn & mask) | (kept & ~mask);
+}
+
+// One screen row of an unturned centred picture: column[i] is the picture
+// column (mirroring already applied) sampled by the i-th screen pixel.
+template <bool kKeyed, bool kOpaqueDraw>
+void SampleRow(uint32_t* dst, const uint32_t* pixels, const uint8_t* keyed, const int32_t* column,
+               int64_t count, int opacity) {
+    for (int64_t i = 0; i < count; ++i) {
+        const uint32_t src = pixels[column[i]];
+        const uint32_t drawn = kOpaqueDraw ? src : BlendPixel(dst[i], src, opacity);
+        dst[i] = kKeyed ? Select(DrawnMask(keyed[column[i]] != 0), drawn, dst[i]) : drawn;
+    }
+}
+
+// The unturned case of BlitImageCentred (the only one the game draws): the
+// sampled column depends on the screen column alone and the row on the
+// screen row alone, so both are worked out once per call. The formulas are
+// those of the general case with the turn's sine step at zero, and give the
+// same pixels. a is the 16.16 source step per screen pixel (positive).
+void BlitUnturned(const ImageView& view, int x, int y, int64_t a, int64_t x0, int64_t y0,
+                  int64_t x1, int64_t y1, bool keyed, bool mirrored) {
+    const int64_t w = view.width, h = view.height;
+    int32_t column[kScreenWidth];
+    // Columns grow with px, so the pixels that hit the picture are one span.
+    int64_t spanStart = x1, spanEnd = x0;
+    for (int64_t px = x0; px < x1; ++px) {
+        const int64_t c = (w * kFixedOne + a * (2 * (px - x) + 1)) >> 17;
+        if (c < 0 || c >= w)
+            continue;
+        spanStart = std::min(spanStart, px);
+        spanEnd = px + 1;
+        column[px - x0] = int32_t(mirrored ? w - 1 - c : c);
+    }
+    if (spanStart >= spanEnd)
+        return;
+    const int32_t* spanColumns = column + (spanStart - x0);
+    const int64_t count = spanEnd - spanStart;
+    const bool opaque = drawOpacity >= kOpaque;
+    for (int64_t py = y0; py < y1; ++py) {
+        const int64_t row = (h * kFixedOne + a * (2 * (py - y) + 1)) >> 17;
+        if (row < 0 || row >= h)
+            continue;
+        const uint32_t* pixels = view.pixels + row * w;
+        const uint8_t* key = view.keyed + row * w;
+        uint32_t* dst = backBuffer + py * kScreenWidth + spanStart;
+        if (keyed && opaque)
+            SampleRow<true, true>(dst, pixels, key, spanColumns, count, drawOpacity);
+        else if (keyed)
+            SampleRow<true, false>(dst, pixels, key, spanColumns, count, drawOpacity);
+        else if (opaque)
+            SampleRow<false, true>(dst, pixels, key, spanColumns, count, drawOpacity);
+        else
+            SampleRow<false, false>(dst, pixels, key, spanColumns, count, drawOpacity);
+    }
+}
+
 }  // namespace
 
 uint32_t* BackBufferPixels() { return backBuffer; }
@@ -90,6 +161,8 @@ int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled) {
     return 0;
 }
 
+// Pictures are copied by rows; a keyed picture only by its opaque runs,
+// which were found when it was loaded.
 int BlitImage(int x, int y, int image, int keyed) {
     ImageView view;
     if (!ImageReady(image, &view))
@@ -97,21 +170,21 @@ int BlitImage(int x, int y, int image, int keyed) {
     int64_t x0 = x, y0 = y, x1 = int64_t(x) + view.width, y1 = int64_t(y) + view.height;
     if (!ClipToScreen(x0, y0, x1, y1))
         return 0;
-    const bool opaque = drawOpacity >= kOpaque;
+    // The picture's columns that land on the screen.
+    const int64_t first = x0 - x, last = x1 - x;
     for (int64_t sy = y0; sy < y1; ++sy) {
-        const int64_t srcOffset = (sy - y) * view.width + (x0 - x);
-        const uint32_t* src = view.pixels + srcOffset;
-        const uint8_t* key = view.keyed + srcOffset;
-        uint32_t* dst = backBuffer + sy * kScreenWidth + x0;
-        const int64_t count = x1 - x0;
-        if (opaque && !keyed) {
-            std::memcpy(dst, src, size_t(count) * sizeof(uint32_t));
+        const int64_t row = sy - y;
+        const uint32_t* src = view.pixels + row * view.width;
+        uint32_t* dst = backBuffer + sy * kScreenWidth;
+        if (!keyed) {
+            CopySpan(dst + x0, src + first, last - first);
             continue;
         }
-        for (int64_t i = 0; i < count; ++i) {
-            if (keyed && key[i])
-                continue;
-            dst[i] = opaque ? src[i] : BlendPixel(dst[i], src[i], drawOpacity);
+        for (uint32_t r = view.rowRuns[row]; r < view.rowRuns[row + 1]; ++r) {
+            const int64_t start = std::max<int64_t>(view.runs[r].start, first);
+            const int64_t end = std::min<int64_t>(view.runs[r].end, last);
+            if (start < end)
+                CopySpan(dst + (x + start), src + start, end - start);
         }
     }
     return 0;
@@ -154,6 +227,11 @@ int BlitImageCentred(int x, int y, double scale, double angle, int image, int ke
     if (!ClipToScreen(x0, y0, x1, y1))
         return 0;
 
+    if (b == 0 && a > 0) {
+        BlitUnturned(view, x, y, a, x0, y0, x1, y1, keyed != 0, mirrored != 0);
+        return 0;
+    }
+
     // Everything below is doubled (half-pixel units) so that the pixel
     // centres are whole numbers: 2u = width + (a * dx2 + b * dy2) / 65536,
     // with dx2 = 2 * (px - x) + 1, and column = floor(2u / 2).
@@ -188,9 +266,7 @@ void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width, in
     for (int64_t py = y0; py < y1; ++py) {
         const uint8_t* m = mask + (py - y) * width + (x0 - x);
         uint32_t* row = target + py * kScreenWidth;
-        for (int64_t px = x0; px < x1; ++px, ++m) {
-            if (*m)
-                row[px] = BlendPixel(row[px], colour, opacity);
-        }
+        for (int64_t px = x0; px < x1; ++px, ++m)
+            row[px] = Select(DrawnMask(*m == 0), BlendPixel(row[px], colour, opacity), row[px]);
     }
 }

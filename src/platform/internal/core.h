@@ -47,11 +47,22 @@ void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width, in
 void RenderReset();
 
 // ---- Images (images.cpp) ---------------------------------------------------
-// A finished image: its pixels (XRGB8888) and, per pixel, 1 where the pixel
-// had the colour key when it was loaded.
+// One stretch of pixels in a picture row that do not have the colour key:
+// columns [start, end).
+struct OpaqueRun {
+    int32_t start;
+    int32_t end;
+};
+// A finished image: its pixels (XRGB8888), per pixel 1 where the pixel had
+// the colour key when it was loaded, and the same knowledge as runs: row r
+// owns runs[rowRuns[r]] .. runs[rowRuns[r + 1] - 1], left to right. The runs
+// are worked out once at load, so keyed drawing copies whole stretches
+// instead of testing every pixel.
 struct ImageView {
     const uint32_t* pixels;
     const uint8_t* keyed;
+    const OpaqueRun* runs;
+    const uint32_t* rowRuns;  // height + 1 entries
     int width;
     int height;
 };
