@@ -1,7 +1,9 @@
 // Sounds and the mixer, shared by the SDL and the headless platform.
 //
-// A sound is decoded whole into memory (stereo int16 at kMixRate) by a
-// loader job. Each sound owns a few voices that its plays use in turn, so
+// A short sound is decoded whole into memory (stereo int16 at kMixRate) by
+// a loader job; a long one (music) is streamed from its file instead
+// (audio_stream.cpp), and its voices only read what the stream hands them.
+// Each sound owns a few voices that its plays use in turn, so
 // that quick repeats overlap instead of cutting each other off. A halted
 // play is stopped at once for the game but fades out over 20 ms in the
 // mix, so that music cut on a change of scene does not click. The master
@@ -9,6 +11,7 @@
 // full scale instead of clipping. Mixing is integer arithmetic only, so the
 // same calls always give the same samples.
 #include "platform/internal/audio.h"
+#include "platform/internal/audio_stream.h"
 #include "platform/internal/handles.h"
 #include "platform/internal/loader.h"
 #include "platform/platform.h"
@@ -54,6 +57,7 @@ struct Sound {
     std::string path;  // as the game named it, for the sound log
     SoundState state = SoundState::Loading;
     std::vector<int16_t> pcm;  // interleaved L R at kMixRate
+    SoundStreamPtr stream;     // instead of pcm, for long sounds
     int64_t frames = 0;
     int32_t gain = kUnityGain;
     int64_t loopStartFrame = 0;
@@ -88,7 +92,10 @@ bool EndOfPass(const Sound& sound, Voice& voice) {
     return true;
 }
 
-void AdvanceVoice(const Sound& sound, Voice& voice, int64_t frames) {
+void AdvanceVoice(Sound& sound, int v, int64_t frames) {
+    Voice& voice = sound.voices[v];
+    if (sound.stream && voice.playing)
+        StreamSkip(*sound.stream, v, frames);
     while (frames > 0 && voice.playing) {
         if (voice.position >= sound.frames) {
             if (!EndOfPass(sound, voice))
@@ -108,7 +115,18 @@ void AdvanceVoice(const Sound& sound, Voice& voice, int64_t frames) {
         EndOfPass(sound, voice);
 }
 
-void MixVoice(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
+// The next `run` frames of voice v from position on (fewer, if a stream
+// hands out less at once).
+const int16_t* VoiceFrames(const Sound& sound, int v, int64_t position, int64_t& run) {
+    if (!sound.stream)
+        return sound.pcm.data() + position * 2;
+    const int16_t* from = nullptr;
+    run = StreamTake(*sound.stream, v, static_cast<int>(run), &from);
+    return from;
+}
+
+void MixVoice(Sound& sound, int v, int32_t* mix, int frames) {
+    Voice& voice = sound.voices[v];
     int done = 0;
     while (done < frames && voice.playing) {
         if (voice.position >= sound.frames) {
@@ -117,7 +135,7 @@ void MixVoice(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
             continue;
         }
         int64_t run = std::min<int64_t>(frames - done, sound.frames - voice.position);
-        const int16_t* from = sound.pcm.data() + voice.position * 2;
+        const int16_t* from = VoiceFrames(sound, v, voice.position, run);
         int32_t* to = mix + done * 2;
         for (int64_t k = 0; k < run * 2; ++k) {
             // |sample * gain| <= 32768 * 65536 fits in 32 bits.
@@ -132,8 +150,12 @@ void MixVoice(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
 
 // Mixes what is left of a halted play, its level falling in a straight
 // line to silence.
-void MixFade(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
-    for (int k = 0; k < frames && voice.fadeLeft > 0; ++k) {
+// A streamed voice's fade reads on in its ring, where the halted play left
+// off.
+void MixFade(Sound& sound, int v, int32_t* mix, int frames) {
+    Voice& voice = sound.voices[v];
+    int k = 0;
+    while (k < frames && voice.fadeLeft > 0) {
         if (voice.fadePosition >= sound.frames) {
             if (!voice.fadeLooping) {
                 voice.fadeLeft = 0;
@@ -141,13 +163,17 @@ void MixFade(const Sound& sound, Voice& voice, int32_t* mix, int frames) {
             }
             voice.fadePosition = sound.loopStartFrame < sound.frames ? sound.loopStartFrame : 0;
         }
-        const int32_t gain =
-            static_cast<int32_t>(int64_t(sound.gain) * voice.fadeLeft / kFadeFrames);
-        const int16_t* from = sound.pcm.data() + voice.fadePosition * 2;
-        mix[k * 2] += (static_cast<int32_t>(from[0]) * gain) >> 16;
-        mix[k * 2 + 1] += (static_cast<int32_t>(from[1]) * gain) >> 16;
-        ++voice.fadePosition;
-        --voice.fadeLeft;
+        int64_t run = std::min<int64_t>(
+            {int64_t(frames - k), int64_t(voice.fadeLeft), sound.frames - voice.fadePosition});
+        const int16_t* from = VoiceFrames(sound, v, voice.fadePosition, run);
+        for (int64_t i = 0; i < run; ++i, ++k) {
+            const int32_t gain =
+                static_cast<int32_t>(int64_t(sound.gain) * voice.fadeLeft / kFadeFrames);
+            mix[k * 2] += (static_cast<int32_t>(from[i * 2]) * gain) >> 16;
+            mix[k * 2 + 1] += (static_cast<int32_t>(from[i * 2 + 1]) * gain) >> 16;
+            ++voice.fadePosition;
+            --voice.fadeLeft;
+        }
     }
 }
 
@@ -210,7 +236,8 @@ int LoadSoundMemBase(const char* path, int buffers, int shared) {
     LoaderSubmit([handle, generation, file] {
         std::vector<int16_t> pcm;
         std::string error;
-        bool decoded = DecodeSoundFile(file.c_str(), pcm, error);
+        SoundStreamPtr stream = OpenSoundStream(file.c_str());
+        bool decoded = stream != nullptr || DecodeSoundFile(file.c_str(), pcm, error);
         if (!decoded)
             std::fprintf(stderr, "warning: cannot load sound %s: %s\n", file.c_str(),
                          error.c_str());
@@ -222,7 +249,9 @@ int LoadSoundMemBase(const char* path, int buffers, int shared) {
             return;
         if (decoded) {
             sound->pcm = std::move(pcm);
-            sound->frames = static_cast<int64_t>(sound->pcm.size() / 2);
+            sound->frames =
+                stream ? StreamFrameCount(*stream) : static_cast<int64_t>(sound->pcm.size() / 2);
+            sound->stream = std::move(stream);
             sound->state = SoundState::Ready;
         } else {
             sound->state = SoundState::Failed;
@@ -276,11 +305,17 @@ int StartSound(int handle, int mode, int fromStart) {
             return -1;
         path = sound->path;
         if (sound->state == SoundState::Ready) {
-            Voice& voice = sound->voices[sound->nextVoice];
+            const int v = sound->nextVoice;
+            Voice& voice = sound->voices[v];
             sound->nextVoice = (sound->nextVoice + 1) % sound->voiceCount;
             voice.position = 0;
             voice.looping = mode == kPlayLoop;
             voice.playing = sound->frames > 0;
+            if (sound->stream) {
+                // A stream's voice has one ring: the new play ends the fade.
+                voice.fadeLeft = 0;
+                StreamRestart(*sound->stream, v, voice.looping, sound->loopStartFrame);
+            }
             result = 0;
         }
     }
@@ -309,13 +344,16 @@ int HaltSound(int handle) {
         if (sound == nullptr)
             return -1;
         path = sound->path;
-        for (Voice& voice : sound->voices) {
+        for (int v = 0; v < kMaxVoices; ++v) {
+            Voice& voice = sound->voices[v];
             if (voice.playing) {
                 voice.fadeLeft = kFadeFrames;
                 voice.fadeLooping = voice.looping;
                 voice.fadePosition = voice.position;
             }
             voice.playing = false;
+            if (sound->stream)
+                StreamHalt(*sound->stream, v);
         }
         result = sound->state == SoundState::Ready ? 0 : -1;
     }
@@ -337,9 +375,9 @@ void MixerRender(int16_t* out, int frames) {
         for (auto& sound : gSounds) {
             if (sound->state != SoundState::Ready)
                 continue;
-            for (Voice& voice : sound->voices) {
-                AdvanceVoice(*sound, voice, frames);
-                voice.fadeLeft = std::max(0, voice.fadeLeft - frames);
+            for (int v = 0; v < kMaxVoices; ++v) {
+                AdvanceVoice(*sound, v, frames);
+                sound->voices[v].fadeLeft = std::max(0, sound->voices[v].fadeLeft - frames);
             }
         }
         return;
@@ -351,9 +389,9 @@ void MixerRender(int16_t* out, int frames) {
         for (auto& sound : gSounds) {
             if (sound->state != SoundState::Ready)
                 continue;
-            for (Voice& voice : sound->voices) {
-                MixVoice(*sound, voice, mix, count);
-                MixFade(*sound, voice, mix, count);
+            for (int v = 0; v < kMaxVoices; ++v) {
+                MixVoice(*sound, v, mix, count);
+                MixFade(*sound, v, mix, count);
             }
         }
         for (int k = 0; k < count * 2; ++k)

@@ -5,6 +5,7 @@
 // ratio, with black bars), pumps the window's events, reads the keyboard and
 // feeds the mixer to the audio device.
 #include "platform/internal/audio.h"
+#include "platform/internal/audio_stream.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/core.h"
 #include "platform/internal/sdl_input.h"
@@ -73,8 +74,10 @@ void OpenAudio() {
     want.callback = AudioCallback;
     // SDL converts for us if the device wants another format.
     gAudioDevice = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
-    if (gAudioDevice != 0)
+    if (gAudioDevice != 0) {
+        StreamingStart();
         SDL_PauseAudioDevice(gAudioDevice, 0);
+    }
 }
 
 void AdvanceSilentMixer() {
@@ -168,6 +171,7 @@ void CloseWindow() {
     if (gAudioDevice != 0)
         SDL_CloseAudioDevice(gAudioDevice);
     gAudioDevice = 0;
+    StreamingStop();
     if (gFrameTexture)
         SDL_DestroyTexture(gFrameTexture);
     if (gRenderer)
