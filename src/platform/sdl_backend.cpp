@@ -1,14 +1,15 @@
 // The real game's window: SDL2 video, audio and keyboard.
 //
 // The game draws into the shared 640 x 480 software back buffer; this file
-// only shows the finished frames (scaled to the window, keeping the aspect
-// ratio, with black bars), pumps the window's events, reads the keyboard and
-// feeds the mixer to the audio device.
+// opens the window, hands the finished frames (with any overlay drawn over
+// them) to sdl_present.cpp, pumps the window's events, reads the keyboard
+// and feeds the mixer to the audio device.
 #include "platform/internal/audio.h"
 #include "platform/internal/audio_stream.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/core.h"
 #include "platform/internal/sdl_input.h"
+#include "platform/internal/sdl_present.h"
 #include "platform/platform.h"
 #include "platform/sdl_host.h"
 
@@ -32,8 +33,6 @@ constexpr int kInactiveWaitMs = 100;
 constexpr int kAudioBufferFrames = 1024;
 
 SDL_Window* gWindow = nullptr;
-SDL_Renderer* gRenderer = nullptr;
-SDL_Texture* gFrameTexture = nullptr;
 SDL_AudioDeviceID gAudioDevice = 0;
 bool gWindowClosed = false;
 bool gWindowActive = true;
@@ -172,14 +171,9 @@ void CloseWindow() {
         SDL_CloseAudioDevice(gAudioDevice);
     gAudioDevice = 0;
     StreamingStop();
-    if (gFrameTexture)
-        SDL_DestroyTexture(gFrameTexture);
-    if (gRenderer)
-        SDL_DestroyRenderer(gRenderer);
+    PresentClose();
     if (gWindow)
         SDL_DestroyWindow(gWindow);
-    gFrameTexture = nullptr;
-    gRenderer = nullptr;
     gWindow = nullptr;
     SDL_Quit();
 }
@@ -231,15 +225,7 @@ int SdlStart(const char* title) {
     }
     gWindow = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kScreenWidth,
                                kScreenHeight, SDL_WINDOW_RESIZABLE);
-    if (gWindow)
-        gRenderer = SDL_CreateRenderer(gWindow, -1, 0);
-    if (gRenderer) {
-        SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-        SDL_RenderSetLogicalSize(gRenderer, kScreenWidth, kScreenHeight);
-        gFrameTexture = SDL_CreateTexture(gRenderer, SDL_PIXELFORMAT_XRGB8888,
-                                          SDL_TEXTUREACCESS_STREAMING, kScreenWidth, kScreenHeight);
-    }
-    if (gFrameTexture == nullptr) {
+    if (gWindow == nullptr || !PresentOpen(gWindow)) {
         std::fprintf(stderr, "morvisk: cannot open a window: %s\n", SDL_GetError());
         CloseWindow();
         return -1;
@@ -329,15 +315,7 @@ void SdlPresent(const uint32_t* pixels) {
     ShowPixels(pixels);
 }
 
-void ShowPixels(const uint32_t* pixels) {
-    if (gRenderer == nullptr)
-        return;
-    SDL_UpdateTexture(gFrameTexture, nullptr, pixels, kScreenWidth * int(sizeof(uint32_t)));
-    SDL_SetRenderDrawColor(gRenderer, 0, 0, 0, 255);
-    SDL_RenderClear(gRenderer);
-    SDL_RenderCopy(gRenderer, gFrameTexture, nullptr, nullptr);
-    SDL_RenderPresent(gRenderer);
-}
+void ShowPixels(const uint32_t* pixels) { PresentToWindow(pixels); }
 
 void SdlReadKeyboard(uint8_t keys[256]) { InputReadKeys(keys); }
 
