@@ -34,6 +34,7 @@ constexpr int kAudioBufferFrames = 1024;
 
 SDL_Window* gWindow = nullptr;
 SDL_AudioDeviceID gAudioDevice = 0;
+bool gAudioTried = false;  // the device opens after the first frame is shown
 bool gWindowClosed = false;
 bool gWindowActive = true;
 // Without an audio device the mixer still runs, paced by the wall clock,
@@ -237,7 +238,7 @@ int SdlStart(const char* title) {
     gWindowActive = true;
     gStopSignal = 0;
     InstallStopSignals();
-    OpenAudio();
+    gAudioTried = false;
     gSilentMixStartMs = SDL_GetTicks64();
     gSilentFramesMixed = 0;
     InputStart();
@@ -313,6 +314,13 @@ int SdlPump() {
 void SdlPresent(const uint32_t* pixels) {
     gLastShown = pixels;
     ShowPixels(pixels);
+    // The first frame does not wait for the sound system; until the device
+    // is open the mixer runs on the wall clock, silent.
+    if (!gAudioTried) {
+        gAudioTried = true;
+        AdvanceSilentMixer();
+        OpenAudio();
+    }
 }
 
 void ShowPixels(const uint32_t* pixels) { PresentToWindow(pixels); }

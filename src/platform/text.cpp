@@ -47,6 +47,7 @@ struct FontSlot {
     int size = 0;
     int italic = 0;
     TTF_Font* font = nullptr;  // null when the face file is missing
+    bool opened = false;       // faces open at their first text, not before
     int inkTop = 0;            // see InkTop
 };
 
@@ -148,7 +149,14 @@ TTF_Font* FontOf(int handle) {
     int index = handle - kFontHandleBase;
     if (index >= fontsUsed)
         return nullptr;
-    return fonts[index].font;
+    FontSlot& slot = fonts[index];
+    if (!slot.opened) {
+        slot.opened = true;
+        slot.font = OpenFace(slot.size, slot.italic);
+        if (slot.font)
+            slot.inkTop = InkTop(slot.font);
+    }
+    return slot.font;
 }
 
 int InkTopOf(int handle) {
@@ -339,7 +347,7 @@ int PrintFormattedWithFont(int x, int y, Colour colour, int font, const char* fo
 
 // Every font is DotGothic16 (see the top of this file): the name, thickness,
 // type, character set and edge are accepted and not used. A size of 0 or
-// less means the default 16 pixels.
+// less means the default 16 pixels. The face opens at the font's first text.
 int CreateFontToHandle(const char* /*name*/, int size, int /*thickness*/, int /*type*/,
                        int /*charset*/, int /*edgeSize*/, int italic, int /*handle*/) {
     if (fontsUsed >= kMaxFonts) {
@@ -355,9 +363,6 @@ int CreateFontToHandle(const char* /*name*/, int size, int /*thickness*/, int /*
     FontSlot& slot = fonts[fontsUsed];
     slot.size = size;
     slot.italic = italic;
-    slot.font = OpenFace(size, italic);
-    if (slot.font)
-        slot.inkTop = InkTop(slot.font);
     return kFontHandleBase + fontsUsed++;
 }
 
