@@ -4,6 +4,7 @@
 // its length and playing state exactly as a decoded one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -28,8 +29,8 @@ protected:
         // A stereo sweep, so that any frame out of place shows.
         std::vector<int16_t> samples(size_t(kSeconds) * kMixRate * 2);
         for (size_t f = 0; f < samples.size() / 2; ++f) {
-            samples[f * 2] = int16_t((f * 37) % 20000 - 10000);
-            samples[f * 2 + 1] = int16_t(9000 - (f / 7) % 18000);
+            samples[f * 2] = int16_t((f * 37) % 16000 - 8000);
+            samples[f * 2 + 1] = int16_t(8000 - (f / 7) % 16000);
         }
         ASSERT_TRUE(WriteOggFile(path, samples, kMixRate, 2));
         std::string error;
@@ -80,15 +81,19 @@ TEST_F(Streaming, TheDeviceGetsTheWholeDecodeThroughLoopsAndOverlappingVoices) {
                 int32_t sum = Expected(t + i, c, true, loopStart);
                 if (t + i >= secondStart)
                     sum += Expected(t + i - secondStart, c, false, 0);
-                sum = std::clamp(sum, -32768, 32767);
                 wrong += out[size_t(i) * 2 + size_t(c)] != sum;
             }
         }
     }
     EXPECT_EQ(wrong, 0);
     EXPECT_EQ(IsSoundPlaying(sound), 1);
+    // Halted, the streamed play fades out from its ring to silence.
     HaltSound(sound);
     EXPECT_EQ(IsSoundPlaying(sound), 0);
+    MixerRender(out.data(), kBlock);
+    EXPECT_GT(std::count_if(out.begin(), out.begin() + 200, [](int16_t v) { return v != 0; }), 100);
+    EXPECT_EQ(std::count(out.begin() + kMixRate / 50 * 2, out.end(), 0),
+              std::ptrdiff_t(out.size()) - kMixRate / 50 * 2);
 }
 
 TEST_F(Streaming, WithoutTheThreadAStreamedSoundKeepsItsLengthAndState) {
