@@ -4,6 +4,7 @@
 // slot's state is the only thing both threads touch, and it is atomic.
 #include <SDL.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
@@ -30,6 +31,7 @@ struct ImageSlot {
     std::vector<uint8_t> keyed;
     std::vector<OpaqueRun> runs;
     std::vector<uint32_t> rowRuns;
+    bool fullyOpaque = false;
 };
 
 ImageSlot images[kMaxImages];
@@ -97,6 +99,7 @@ void FindOpaqueRuns(ImageSlot& slot) {
         slot.rowRuns[size_t(row) + 1] = uint32_t(slot.runs.size());
     }
     slot.runs.shrink_to_fit();
+    slot.fullyOpaque = std::find(slot.keyed.begin(), slot.keyed.end(), 1) == slot.keyed.end();
 }
 
 // Copies the cell [x, x + width) x [y, y + height) of the picture into a slot
@@ -160,8 +163,9 @@ bool ImageReady(int handle, ImageView* view) {
     ImageSlot* slot = SlotOf(handle);
     if (!slot || slot->state.load(std::memory_order_acquire) != kReady)
         return false;
-    *view = ImageView{slot->pixels.data(),  slot->keyed.data(), slot->runs.data(),
-                      slot->rowRuns.data(), slot->width,        slot->height};
+    *view =
+        ImageView{slot->pixels.data(), slot->keyed.data(), slot->runs.data(), slot->rowRuns.data(),
+                  slot->width,         slot->height,       slot->fullyOpaque};
     return true;
 }
 

@@ -86,8 +86,7 @@ int SetWindowBackground(int r, int g, int b) {
 }
 
 int ClearBackBuffer() {
-    uint32_t* pixels = BackBufferPixels();
-    std::fill(pixels, pixels + kScreenWidth * kScreenHeight, windowBackground);
+    ClearBackBufferTo(windowBackground);
     return 0;
 }
 

@@ -23,6 +23,18 @@ constexpr int64_t kFixedOne = 65536;  // 16.16 fixed point
 
 uint32_t backBuffer[kPixelCount];
 int drawOpacity = kOpaque;
+// A clear is only carried out when something looks at the buffer or draws
+// less than all of it: a frame that begins with an opaque full-screen
+// picture (every stage frame, the title) never pays for it.
+bool clearPending = false;
+Colour clearColour = 0;
+
+void FlushClear() {
+    if (!clearPending)
+        return;
+    std::fill(backBuffer, backBuffer + kPixelCount, clearColour);
+    clearPending = false;
+}
 
 // The screen rectangle [x0, x1) x [y0, y1) clipped to the buffer; false when
 // nothing is left of it.
@@ -46,6 +58,7 @@ void FillSpan(uint32_t* row, int64_t x0, int64_t x1, Colour colour) {
 void FillRect(int64_t x0, int64_t y0, int64_t x1, int64_t y1, Colour colour) {
     if (!ClipToScreen(x0, y0, x1, y1))
         return;
+    FlushClear();
     for (int64_t y = y0; y < y1; ++y)
         FillSpan(backBuffer + y * kScreenWidth, x0, x1, colour);
 }
@@ -123,11 +136,20 @@ void BlitUnturned(const ImageView& view, int x, int y, int64_t a, int64_t x0, in
 
 }  // namespace
 
-uint32_t* BackBufferPixels() { return backBuffer; }
+uint32_t* BackBufferPixels() {
+    FlushClear();
+    return backBuffer;
+}
+
+void ClearBackBufferTo(Colour colour) {
+    clearColour = colour & 0xffffffu;
+    clearPending = true;
+}
 int DrawOpacity() { return drawOpacity; }
 
 void RenderReset() {
     drawOpacity = kOpaque;
+    clearPending = false;
     std::memset(backBuffer, 0, sizeof backBuffer);
 }
 
@@ -170,6 +192,10 @@ int BlitImage(int x, int y, int image, int keyed) {
     int64_t x0 = x, y0 = y, x1 = int64_t(x) + view.width, y1 = int64_t(y) + view.height;
     if (!ClipToScreen(x0, y0, x1, y1))
         return 0;
+    const bool coversScreen = x0 == 0 && y0 == 0 && x1 == kScreenWidth && y1 == kScreenHeight;
+    if (coversScreen && drawOpacity >= kOpaque && (!keyed || view.fullyOpaque))
+        clearPending = false;  // every pixel is about to be drawn
+    FlushClear();
     // The picture's columns that land on the screen.
     const int64_t first = x0 - x, last = x1 - x;
     for (int64_t sy = y0; sy < y1; ++sy) {
@@ -226,6 +252,7 @@ int BlitImageCentred(int x, int y, double scale, double angle, int image, int ke
     int64_t y1 = int64_t(std::ceil(std::min(limit, y + halfH))) + 2;
     if (!ClipToScreen(x0, y0, x1, y1))
         return 0;
+    FlushClear();
 
     if (b == 0 && a > 0) {
         BlitUnturned(view, x, y, a, x0, y0, x1, y1, keyed != 0, mirrored != 0);

@@ -159,3 +159,41 @@ TEST_F(DrawRunsTest, CentredMatchesPerPixelSampling) {
 }
 
 }  // namespace
+
+namespace {
+
+// The clear is carried out lazily and skipped only when a picture covers
+// every pixel: what shows must be the same as with an eager clear.
+TEST_F(DrawRunsTest, AClearShowsWhereverTheNextPictureLeavesAGap) {
+    TestPicture full;
+    full.width = kScreenWidth;
+    full.height = kScreenHeight;
+    full.pixels.assign(size_t(kScreenWidth) * kScreenHeight, 0x405060);
+    full.pixels[size_t(100) * kScreenWidth + 200] = 0x00ff00;  // one key pixel
+    SetColourKey(0, 255, 0);
+    const int image = LoadImageFile(WriteBmp("full.bmp", full).c_str(), 0);
+    ASSERT_NE(image, -1);
+    const struct {
+        int x, y, keyed, opacity;
+        uint32_t atKey, atCorner;  // pixel (200, 100) and (639, 479) afterwards
+    } cases[] = {
+        {0, 0, 1, 255, 0x000000, 0x405060},  // the key pixel shows the clear
+        {0, 0, 0, 255, 0x00ff00, 0x405060},  // unkeyed: every pixel drawn
+        {1, 0, 0, 255, 0x405060, 0x405060},  // a column left over
+        {0, 0, 0, 128, 0x008000, 0x202830},  // blended over the clear
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.x << " keyed " << c.keyed << " " << c.opacity);
+        FillScreen(kBack);
+        SetWindowBackground(0, 0, 0);
+        ClearBackBuffer();
+        SetBlending(c.opacity < 255 ? 1 : 0, c.opacity);
+        BlitImage(c.x, c.y, image, c.keyed);
+        SetBlending(0, 0);
+        EXPECT_EQ(Pixel(200, 100), c.atKey);
+        EXPECT_EQ(Pixel(639, 479), c.atCorner);
+        EXPECT_EQ(Pixel(0, 0), c.x == 0 ? Pixel(5, 5) : 0x000000u);
+    }
+}
+
+}  // namespace

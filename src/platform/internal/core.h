@@ -23,6 +23,9 @@ bool TakeControlsCardRequest();
 // The back buffer that every drawing call writes to: 640 x 480 XRGB8888,
 // rows top to bottom, no padding.
 uint32_t* BackBufferPixels();
+// Fills the back buffer with one colour (ClearBackBuffer); carried out
+// lazily, and skipped when an opaque picture covers the screen first.
+void ClearBackBufferTo(Colour colour);
 // The opacity that SetBlending asks for: 255 opaque, 0 invisible.
 int DrawOpacity();
 // Mixes src over dst with opacity 0..255, per channel, rounded to nearest:
@@ -65,6 +68,7 @@ struct ImageView {
     const uint32_t* rowRuns;  // height + 1 entries
     int width;
     int height;
+    bool fullyOpaque;  // no pixel has the key
 };
 // True, with the view filled in, when the handle is an image that has
 // finished loading successfully.
