@@ -21,12 +21,14 @@ enum OptionCode : int {
     kOptionHelp = 'h',
     kOptionVersion = 'V',
     kOptionKeys = 0x100,
+    kOptionRenderer,
 };
 
 const option kLongOptions[] = {
     {"help", no_argument, nullptr, kOptionHelp},
     {"version", no_argument, nullptr, kOptionVersion},
     {"keys", no_argument, nullptr, kOptionKeys},
+    {"renderer", required_argument, nullptr, kOptionRenderer},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":hV";
@@ -64,6 +66,13 @@ CommandLineVerdict ReadCommandLine(int argc, char** argv, GameOptions& options, 
             case kOptionKeys:
                 options.showKeys = true;
                 break;
+            case kOptionRenderer:
+                if (!SdlParseRenderer(optarg, &options.renderer)) {
+                    TellWrong(err, std::string("unknown renderer '") + optarg +
+                                       "' (auto, software or gpu)");
+                    return CommandLineVerdict::Wrong;
+                }
+                break;
             case ':':
                 TellWrong(err, "option '" + RefusedOption(argv) + "' needs a value");
                 return CommandLineVerdict::Wrong;
@@ -86,10 +95,13 @@ void PrintHelp(std::FILE* out) {
                  "Usage: %s [OPTION]...\n"
                  "Morvisk, a two-player platform game for one keyboard.\n"
                  "\n"
-                 "  -h, --help     show this help and exit\n"
-                 "  -V, --version  show the version and exit\n"
-                 "      --keys     show the keys in force (with keys.conf) and the pads'\n"
-                 "                 controls, and exit\n"
+                 "  -h, --help          show this help and exit\n"
+                 "  -V, --version       show the version and exit\n"
+                 "      --keys          show the keys in force (with keys.conf) and the\n"
+                 "                      pads' controls, and exit\n"
+                 "      --renderer=WAY  how frames reach the window: auto (the default:\n"
+                 "                      the GPU only when there is a real one and the\n"
+                 "                      window is scaled), software or gpu\n"
                  "\n"
                  "Keys: A/D walk player 1, J/L walk player 2, W, I or SPACE jump;\n"
                  "P or Esc pauses, F1 shows the controls, Alt+Enter toggles full\n"

@@ -4,12 +4,15 @@
 
 #include <cstdio>
 
+#include "platform/sdl_host.h"
+
 // Every option the game understands, in one place. An option that takes a
 // value keeps it here for the start-up to use.
 struct GameOptions {
     bool showHelp = false;
     bool showVersion = false;
-    bool showKeys = false;  // the keys in force (keys.conf) and the pads
+    bool showKeys = false;                     // the keys in force (keys.conf) and the pads
+    SdlRenderer renderer = SdlRenderer::Auto;  // --renderer
 };
 
 // What main does after the command line has been read.

@@ -8,5 +8,6 @@ int main(int argc, char** argv) {
     if (int status = HandleCommandLine(argc, argv, options); status >= 0)
         return status;
     SdlSelect();
+    SdlSetRenderer(options.renderer);
     return RunGame();  // -1 (no platform) leaves the process with status 255
 }

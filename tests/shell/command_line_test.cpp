@@ -86,6 +86,9 @@ TEST(CommandLine, AWrongArgumentGetsOneLineWithTheHint) {
         {{"-x"}, "morvisk: unknown option '-x' (try 'morvisk --help')\n"},
         {{"--help", "-q"}, "morvisk: unknown option '-q' (try 'morvisk --help')\n"},
         {{"level2"}, "morvisk: unexpected argument 'level2' (try 'morvisk --help')\n"},
+        {{"--renderer=opengl"},
+         "morvisk: unknown renderer 'opengl' (auto, software or gpu) (try 'morvisk --help')\n"},
+        {{"--renderer"}, "morvisk: option '--renderer' needs a value (try 'morvisk --help')\n"},
     };
     for (const Case& c : cases) {
         Outcome out = Read(c.args);
@@ -97,10 +100,28 @@ TEST(CommandLine, AWrongArgumentGetsOneLineWithTheHint) {
     EXPECT_EQ(Read({}).verdict, CommandLineVerdict::Run);
 }
 
+TEST(CommandLine, RendererTakesItsWayInBothSpellings) {
+    const struct {
+        std::vector<std::string> args;
+        SdlRenderer renderer;
+    } cases[] = {
+        {{}, SdlRenderer::Auto},
+        {{"--renderer=software"}, SdlRenderer::Software},
+        {{"--renderer", "gpu"}, SdlRenderer::Gpu},
+        {{"--renderer=gpu", "--renderer=auto"}, SdlRenderer::Auto},  // the last one counts
+    };
+    for (const auto& c : cases) {
+        Outcome out = Read(c.args);
+        EXPECT_EQ(out.verdict, CommandLineVerdict::Run);
+        EXPECT_EQ(out.options.renderer, c.renderer) << ::testing::PrintToString(c.args);
+        EXPECT_EQ(out.err, "");
+    }
+}
+
 TEST(CommandLine, HelpNamesEveryOptionAndVersionIsOneLine) {
     const std::string help = Printed(PrintHelp);
-    for (const char* word :
-         {"--help", "--version", "--keys", "keys.conf", "MORVISK_DATA_DIR", "MORVISK_SAVE_DIR"})
+    for (const char* word : {"--help", "--version", "--keys", "keys.conf", "--renderer",
+                             "MORVISK_DATA_DIR", "MORVISK_SAVE_DIR"})
         EXPECT_NE(help.find(word), std::string::npos) << word;
     const std::string version = Printed(PrintVersion);
     EXPECT_EQ(version.rfind("morvisk ", 0), 0u) << version;
