@@ -15,6 +15,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
 #include <thread>
@@ -362,6 +363,10 @@ void StreamSkip(SoundStream& stream, int v, int64_t frames) {
 void StreamingStart() {
     if (streamerRunning)
         return;
+    // A process that ends without closing the window (the display went
+    // away and Xlib exits) must not die in std::thread's destructor.
+    static const bool stopAtExit = (std::atexit(StreamingStop), true);
+    (void)stopAtExit;
     // Plays that began before the thread: their rings are made now, and
     // the thread picks them up where they are.
     {
