@@ -150,13 +150,16 @@ run_game "$display" "$work/game.log"
 wait_title "$work/game.log" || { echo "the game showed no title:"; cat "$work/game.out"; exit 1; }
 first_ms=$(awk -v s="$game_start" 'NR == 1 {printf "%d", ($1 - s) / 1000}' "$work/game.log")
 title_ms=$(awk -v s="$game_start" '$2 == 0 {printf "%d", ($1 - s) / 1000; exit}' "$work/game.log")
+# Without a window manager nothing gives the window the focus, and an
+# inactive window holds the game: give it the focus, as a player's click.
+window=$(find_window "$display" Morvisk)
+DISPLAY=$display xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
 sleep 1
 title_from=$(now_us)
 title_cpu=$(cpu_percent "$game_pid")
 title_cycles=$(cycles "$work/game.log" "$title_from" "$(now_us)")
 
 # Title -> the opening (watched to its end on a first run) -> hardest level.
-window=$(find_window "$display" Morvisk)
 press "$display" "$window" space
 sleep 9
 press "$display" "$window" d

@@ -251,6 +251,8 @@ bool PresentOpen(SDL_Window* opened) {
     surfaceWidth = surfaceHeight = 0;
     if (const char* path = std::getenv("MORVISK_FRAME_LOG"); path && *path)
         frameLog = std::fopen(path, "w");
+    if (frameLog)
+        std::setvbuf(frameLog, nullptr, _IOLBF, 0);  // read while the game runs
     if (choice == SdlRenderer::Gpu)
         return OpenRenderer();
     // SDL would otherwise back the window surface with an OpenGL texture.
