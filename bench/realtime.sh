@@ -150,10 +150,10 @@ run_game "$display" "$work/game.log"
 wait_title "$work/game.log" || { echo "the game showed no title:"; cat "$work/game.out"; exit 1; }
 first_ms=$(awk -v s="$game_start" 'NR == 1 {printf "%d", ($1 - s) / 1000}' "$work/game.log")
 title_ms=$(awk -v s="$game_start" '$2 == 0 {printf "%d", ($1 - s) / 1000; exit}' "$work/game.log")
-# Without a window manager nothing gives the window the focus, and an
-# inactive window holds the game: give it the focus, as a player's click.
+# A first start (no save file) shows the controls card over the title and
+# holds the game until a key: F2 puts it away and does nothing else.
 window=$(find_window "$display" Morvisk)
-DISPLAY=$display xdotool windowfocus --sync "$window" >/dev/null 2>&1 || true
+press "$display" "$window" F2
 sleep 1
 title_from=$(now_us)
 title_cpu=$(cpu_percent "$game_pid")
@@ -183,6 +183,7 @@ rm -rf "$work/game/save"
 run_game "$display" "$work/game-full.log"
 wait_title "$work/game-full.log" || { echo "no title in full screen"; exit 1; }
 window=$(find_window "$display" Morvisk)
+press "$display" "$window" F2
 press "$display" "$window" alt+Return
 sleep 2
 full_from=$(now_us)
