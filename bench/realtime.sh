@@ -45,7 +45,8 @@ now_us() { date +%s%6N; }
 cpu_ticks() { awk '{print $14 + $15}' "/proc/$1/stat"; }
 hwm_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 
-# Starts an Xvfb of the given size; prints its display name.
+# Starts an Xvfb of the given size and sets display to its name (not in a
+# subshell, so that its pid is kept for the clean-up).
 start_xvfb() {
   local fifo="$work/display.$1"
   mkfifo "$fifo"
@@ -53,7 +54,7 @@ start_xvfb() {
   pids+=($!)
   local number
   read -r number <"$fifo"
-  echo ":$number"
+  display=":$number"
 }
 
 # Waits until the frame log has a line whose loads are all done; 0 if so.
@@ -135,7 +136,7 @@ run_floor() {  # run_floor DISPLAY LOG [--double]: sets floor_pid and floor_star
 stop() { kill -TERM "$1" 2>/dev/null || true; wait "$1" 2>/dev/null || true; }
 
 # ---- a 640 x 480 window -------------------------------------------------------
-display=$(start_xvfb 1024x768)
+start_xvfb 1024x768
 
 run_floor "$display" "$work/floor.log"
 sleep 2
@@ -171,7 +172,7 @@ game_hwm=$(hwm_kb "$game_pid")
 stop "$game_pid"
 
 # ---- full screen, 1920 x 1080 -----------------------------------------------
-display=$(start_xvfb 1920x1080)
+start_xvfb 1920x1080
 run_floor "$display" "$work/floor-full.log" --double
 sleep 2
 floor_full_from=$(now_us)
