@@ -176,12 +176,14 @@ TEST_F(HeldGame, APauseHoldsThePumpThroughAFocusChange) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     setenv("SDL_AUDIODRIVER", "no-such-audio", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
+    setenv("SDL_FRAMEBUFFER_ACCELERATION", "0", 1);  // no system GL libraries
     ::testing::internal::CaptureStderr();
     const int started = kSdlBackend.start("Morvisk");
     const std::string message = ::testing::internal::GetCapturedStderr();
     unsetenv("SDL_VIDEODRIVER");
     unsetenv("SDL_AUDIODRIVER");
     unsetenv("SDL_RENDER_DRIVER");
+    unsetenv("SDL_FRAMEBUFFER_ACCELERATION");
     if (started != 0)
         GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
 
