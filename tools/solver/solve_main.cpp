@@ -1,27 +1,37 @@
-// morvisk-solve MAP --level N [--out FILE] [--picture FILE.png]
+// morvisk-solve MAP --level N [--out FILE] [--picture FILE.png] [--jitter J]
 //                [--beam W] [--step K] [--seconds S] [--verbose]
+// morvisk-solve MAP --level N --idle
+// morvisk-solve MAP --level N --replay FILE [--jitter J]
 //
 // Proves a level beatable: searches the keys of both characters with the
 // game's own stage code for a way that brings both to a goal, and writes it
 // as a replay for morvisk-replay that starts from a fresh program (no save
 // file), goes through the title, the whole opening and the level select,
 // clears the stage and leaves the ending. It prints how long it searched and
-// what it measured of the level. Exit status: 0 found, 1 no way found,
-// 2 bad command line or unreadable map.
+// what it measured of the level, with the tolerance of the way (how many
+// frames any one key change of it may come early or late, solver_jitter.h).
+// --jitter J keeps only ways of tolerance J or more. --idle tells when a
+// pair that presses nothing is crushed; --replay measures the way of a
+// stored replay instead of searching. Exit status: 0 found (or the replay
+// clears with tolerance J), 1 no way found (or it does not), 2 bad command
+// line or unreadable map.
 //
 // The map is loaded the way the game loads it: MAP is copied into a
 // temporary data/fmf/ folder under the level's file name, and SetupStage
 // reads it from there.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "path_picture.h"
+#include "solver_jitter.h"
 #include "solver_replay.h"
 #include "solver_search.h"
 #include "stage/character.h"
@@ -41,14 +51,22 @@ struct Options {
     int level = 0;
     std::string outPath;
     std::string picturePath;
+    std::string replayPath;
+    bool idle = false;
     SearchSettings search;
 };
 
+// The tolerance printed is measured up to this many frames.
+constexpr int kToleranceCap = 20;
+
 void Usage() {
-    std::fprintf(stderr,
-                 "usage: morvisk-solve MAP --level N [--out FILE] [--picture FILE.png]\n"
-                 "                     [--beam W] [--step K] [--seconds S] [--verbose]\n"
-                 "  N: 1 easy, 2 middle, 3 hardest (chooses the level select key A, S or D)\n");
+    std::fprintf(
+        stderr,
+        "usage: morvisk-solve MAP --level N [--out FILE] [--picture FILE.png]\n"
+        "                     [--jitter J] [--beam W] [--step K] [--seconds S] [--verbose]\n"
+        "       morvisk-solve MAP --level N --idle\n"
+        "       morvisk-solve MAP --level N --replay FILE [--jitter J]\n"
+        "  N: 1 easy, 2 middle, 3 hardest (chooses the level select key A, S or D)\n");
 }
 
 bool ParseInt(const char* text, int lo, int hi, int& value) {
@@ -92,6 +110,17 @@ bool ParseArguments(int argc, char** argv, Options& o) {
                 return false;
             }
             o.search.secondsAllowed = number;
+        } else if (arg == "--jitter" && hasValue) {
+            if (!ParseInt(argv[++i], 0, kToleranceCap, number)) {
+                std::fprintf(stderr, "morvisk-solve: --jitter wants 0 to %d frames\n",
+                             kToleranceCap);
+                return false;
+            }
+            o.search.jitter = number;
+        } else if (arg == "--replay" && hasValue) {
+            o.replayPath = argv[++i];
+        } else if (arg == "--idle") {
+            o.idle = true;
         } else if (arg == "--verbose") {
             o.search.verbose = true;
         } else if (!arg.empty() && arg[0] == '-') {
@@ -214,6 +243,114 @@ int FirstFrameGoalInView() {
     return centre <= 0.0f ? 0 : static_cast<int>(centre * 2.0f);
 }
 
+// The stage frame (counted from 1) in which a character of a pair that
+// presses nothing is crushed, or -1 when none is within `limit` frames.
+int IdleCrushFrame(const StageSnapshot& start, int limit) {
+    RestoreStage(start);
+    for (int frame = 0; frame < limit; ++frame) {
+        PlayStageFrame(0);
+        if (stage.player1.crushed != 0 || stage.player2.crushed != 0)
+            return frame + 1;
+    }
+    return -1;
+}
+
+// The frame from which the highest goal row shows at the bottom of the view,
+// or -1 without goals.
+int GoalRowInViewFrame() {
+    for (int row = 0; row < static_cast<int>(tileMap.height); ++row)
+        for (int column = 0; column < static_cast<int>(tileMap.width); ++column)
+            if (CellAtIndex(column, row) == kTileGoal)
+                return std::max(0, (row * 32 - static_cast<int>(kViewHeight)) * 2 + 1);
+    return -1;
+}
+
+int ScrollStopFrame() { return std::max(0, (static_cast<int>(tileMap.height) - 15) * 32 * 2); }
+
+// The stage keys of a replay written by this tool (or by hand in its
+// form): the keys held in each pass from the first stage pass on, a jump
+// where SPACE, W or I goes down.
+bool ReadReplayWay(const std::string& path, std::vector<uint8_t>& inputs, std::string& error) {
+    std::ifstream in(path);
+    if (!in) {
+        error = "cannot read the replay " + path;
+        return false;
+    }
+    std::vector<std::pair<long long, std::string>> lines;
+    std::string line;
+    while (std::getline(in, line)) {
+        if (line.empty() || line[0] == '#')
+            continue;
+        std::istringstream fields(line);
+        long long pass = 0;
+        if (!(fields >> pass) || pass < 0 || (!lines.empty() && pass <= lines.back().first)) {
+            error = "a replay line must begin with a rising pass number: " + line;
+            return false;
+        }
+        std::string keys, key;
+        while (fields >> key)
+            keys += " " + key + " ";
+        lines.push_back({pass, keys});
+    }
+    const long long firstStage = PlanReplay(0).firstStagePass;
+    if (lines.empty() || lines.back().first <= firstStage) {
+        error = "the replay " + path + " has no stage frames";
+        return false;
+    }
+    inputs.clear();
+    size_t at = 0;
+    bool jumpWasDown = false;
+    for (long long pass = 0; pass < lines.back().first; ++pass) {
+        while (at + 1 < lines.size() && lines[at + 1].first <= pass)
+            ++at;
+        const std::string& keys = lines[at].first <= pass ? lines[at].second : std::string();
+        auto down = [&](const char* name) {
+            return keys.find(std::string(" ") + name + " ") != std::string::npos;
+        };
+        const bool jumpDown = down("SPACE") || down("W") || down("I");
+        if (pass >= firstStage) {
+            uint8_t input = 0;
+            input |= down("A") ? kInputP1Left : 0;
+            input |= down("D") ? kInputP1Right : 0;
+            input |= down("J") ? kInputP2Left : 0;
+            input |= down("L") ? kInputP2Right : 0;
+            input |= jumpDown && !jumpWasDown ? kInputJump : 0;
+            inputs.push_back(input);
+        }
+        jumpWasDown = jumpDown;
+    }
+    return true;
+}
+
+// Cuts the way after the frame that clears the stage; false if none does.
+bool CutAtClear(const StageSnapshot& start, std::vector<uint8_t>& inputs) {
+    RestoreStage(start);
+    for (size_t i = 0; i < inputs.size(); ++i) {
+        if (PlayStageFrame(inputs[i]) == kOutcomeCleared) {
+            inputs.resize(i + 1);
+            return true;
+        }
+        if (stage.player1.crushed != 0 || stage.player2.crushed != 0)
+            return false;
+    }
+    return false;
+}
+
+void PrintTolerance(std::FILE* report, const ToleranceReport& t) {
+    if (t.capped) {
+        std::fprintf(report,
+                     "tolerance of this way: %d frames or more (%d key changes, each moved up to "
+                     "%d frames early and late, all clear)\n",
+                     t.tolerance, t.changes, t.tolerance);
+        return;
+    }
+    std::fprintf(report,
+                 "tolerance of this way: %d frames (%d key changes; %s at frame %d moved %d "
+                 "frames %s loses)\n",
+                 t.tolerance, t.changes, KeyName(t.weakest.key).c_str(), t.weakest.frame,
+                 std::abs(t.weakestShift), t.weakestShift < 0 ? "early" : "late");
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -229,20 +366,51 @@ int main(int argc, char** argv) {
     }
     const StageSnapshot start = CaptureStage();
     // With no --out the replay goes to stdout, so the report goes aside.
-    std::FILE* report = o.outPath.empty() ? stderr : stdout;
+    std::FILE* report = o.outPath.empty() && o.replayPath.empty() && !o.idle ? stderr : stdout;
     std::fprintf(report, "morvisk-solve: %s, %u x %u cells, level %d\n", o.mapPath.c_str(),
                  tileMap.width, tileMap.height, o.level);
-    const SearchResult found = Search(o.search);
-    std::fprintf(report,
-                 "searched %.1f s (%.1f s of processor time): %lld choices of %d frames, "
-                 "%lld stage frames played, beam %d\n",
-                 found.seconds, found.cpuSeconds, static_cast<long long>(found.choices),
-                 o.search.framesPerChoice, static_cast<long long>(found.framesPlayed),
-                 o.search.beamWidth);
-    if (!found.cleared) {
-        std::fprintf(report, "no way found%s; the search reached stage frame %d\n",
-                     found.timedOut ? " in the time allowed" : "", found.lastFrameReached);
-        return 1;
+    const int goalFrame = GoalRowInViewFrame();
+    const int stopFrame = ScrollStopFrame();
+    if (goalFrame >= 0)
+        std::fprintf(report,
+                     "the goal row comes into view at frame %d, %.1f s before the scroll stops "
+                     "at frame %d\n",
+                     goalFrame, (stopFrame - goalFrame) / 60.0, stopFrame);
+    if (o.idle) {
+        const int crush = IdleCrushFrame(start, stopFrame + o.search.extraFrames);
+        if (crush < 0)
+            std::fprintf(report, "idle: nobody is crushed in %d frames\n",
+                         stopFrame + o.search.extraFrames);
+        else
+            std::fprintf(report, "idle: the first crush comes in frame %d (%.1f s)\n", crush,
+                         crush / 60.0);
+        return 0;
+    }
+    const bool fromReplay = !o.replayPath.empty();
+    SearchResult found;
+    if (fromReplay) {
+        if (!ReadReplayWay(o.replayPath, found.inputs, error)) {
+            std::fprintf(stderr, "morvisk-solve: %s\n", error.c_str());
+            return 2;
+        }
+        if (!CutAtClear(start, found.inputs)) {
+            std::fprintf(report, "the replay does not clear the level\n");
+            return 1;
+        }
+        found.cleared = true;
+    } else {
+        found = Search(o.search);
+        std::fprintf(report,
+                     "searched %.1f s (%.1f s of processor time): %lld choices of %d frames, "
+                     "%lld stage frames played, beam %d\n",
+                     found.seconds, found.cpuSeconds, static_cast<long long>(found.choices),
+                     o.search.framesPerChoice, static_cast<long long>(found.framesPlayed),
+                     o.search.beamWidth);
+        if (!found.cleared) {
+            std::fprintf(report, "no way found%s; the search reached stage frame %d\n",
+                         found.timedOut ? " in the time allowed" : "", found.lastFrameReached);
+            return 1;
+        }
     }
 
     PathMarks marks;
@@ -266,15 +434,24 @@ int main(int argc, char** argv) {
         "%.1f px above its bottom (player %d, frame %d)\n",
         m.nearestTop, m.nearestTopPlayer, m.nearestTopFrame, m.nearestBottom, m.nearestBottomPlayer,
         m.nearestBottomFrame);
-    std::fprintf(report, "narrowest point of the search: %d distinct states alive after frame %d\n",
-                 found.narrowestStates, found.narrowestFrame);
+    if (!fromReplay)
+        std::fprintf(report,
+                     "narrowest point of the search: %d distinct states alive after frame %d\n",
+                     found.narrowestStates, found.narrowestFrame);
+    // A stored way is measured as far as asked (it is cheaper), a found one
+    // as far as it goes.
+    const int cap = fromReplay && o.search.jitter > 0 ? o.search.jitter : kToleranceCap;
+    const ToleranceReport tolerance = MeasureTolerance(start, found.inputs, cap);
+    PrintTolerance(report, tolerance);
 
     const std::vector<std::string> header = {
         "morvisk-solve: " + fs::path(o.mapPath).filename().string() + ", level " +
             std::to_string(o.level) + ", cleared in " + std::to_string(m.frames) + " stage frames",
     };
     const std::string replay = BuildReplay(o.level, found.inputs, header);
-    if (o.outPath.empty()) {
+    if (fromReplay && o.outPath.empty()) {
+        // Nothing to write: the replay is there already.
+    } else if (o.outPath.empty()) {
         std::fputs(replay.c_str(), stdout);
     } else {
         std::ofstream out(o.outPath, std::ios::binary | std::ios::trunc);
@@ -292,5 +469,5 @@ int main(int argc, char** argv) {
         }
         std::fprintf(report, "picture written to %s\n", o.picturePath.c_str());
     }
-    return 0;
+    return tolerance.tolerance >= o.search.jitter ? 0 : 1;
 }

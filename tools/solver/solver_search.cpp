@@ -15,6 +15,7 @@
 #include "solver_search.h"
 
 #include <algorithm>
+#include <bit>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -23,6 +24,7 @@
 #include <limits>
 #include <queue>
 
+#include "solver_jitter.h"
 #include "stage/tile_map.h"
 
 namespace {
@@ -155,8 +157,11 @@ constexpr int kLookAheadFrames = 240;
 // The look ahead leaves out the last pixel of a landing; a little margin
 // keeps it on the safe side.
 constexpr float kDepthMargin = 4.0f;
+// The longest steer before letting go that the look ahead tries.
+constexpr int kLetGoFrames = 60;
 
-bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float scrollLimit) {
+bool SteeredFallEndsBadly(const Character& c, float steerFirst, int steerFrames, float scroll,
+                          float scrollLimit) {
     const float hw = static_cast<float>(c.hitWidth) * 0.5f;
     const float hh = static_cast<float>(c.hitHeight) * 0.5f;
     float x = c.x;
@@ -164,6 +169,7 @@ bool SteeredFallEndsBadly(const Character& c, float steer, float scroll, float s
     float vy = c.vy;
     float s = scroll;
     for (int frame = 0; frame < kLookAheadFrames; ++frame) {
+        const float steer = frame < steerFrames ? steerFirst : 0.0f;
         vy = std::min(vy + 0.2f, 4.0f);
         y += vy;
         const float edge = steer > 0.0f ? x + steer + hw : x + steer - hw;
@@ -192,8 +198,14 @@ bool FallEndsBadly(const Character& c, float scroll, float scrollLimit) {
     if (c.jumpsLeft > 0 && c.vy >= 0.0f)
         return false;  // standing
     for (float steer : {0.0f, -5.0f, 5.0f})
-        if (!SteeredFallEndsBadly(c, steer, scroll, scrollLimit))
+        if (!SteeredFallEndsBadly(c, steer, kLookAheadFrames, scroll, scrollLimit))
             return false;
+    // Steering one way and then letting go drops a character through a
+    // narrow gap.
+    for (int frames = 2; frames <= kLetGoFrames; frames += 2)
+        for (float steer : {-5.0f, 5.0f})
+            if (!SteeredFallEndsBadly(c, steer, frames, scroll, scrollLimit))
+                return false;
     return true;
 }
 
@@ -228,6 +240,8 @@ struct Node {
     int32_t arenaIndex;
     double cost;
     uint64_t bucket;
+    int32_t parentSlot;  // the parent's place in the beam (a child's)
+    int32_t keyChanges;  // on the way to this node
 };
 
 // The choice that led to a node, and its parent; the root has parent -1.
@@ -276,10 +290,121 @@ StageInput StageInputOf(uint8_t input) {
 
 int32_t PlayStageFrame(uint8_t input) { return UpdateStage(StageInputOf(input)).outcome; }
 
+bool LooksLost(const StageSnapshot& s) {
+    const float scrollLimit = static_cast<float>(static_cast<int32_t>(tileMap.height) - kViewRows) *
+                              static_cast<float>(kCellSize);
+    return FallEndsBadly(s.player1, s.scroll, scrollLimit) ||
+           FallEndsBadly(s.player2, s.scroll, scrollLimit);
+}
+
 namespace {
 
 // One stage frame of the search; true when the stage is cleared.
 bool SearchStageFrame(uint8_t input) { return PlayStageFrame(input) == kOutcomeCleared; }
+
+}  // namespace
+
+namespace {
+
+// The cost of one key change on a way that must bear jitter (pixels).
+constexpr double kKeyChangeCost = 8.0;
+
+// The first second is the same fall from the start in every level.
+constexpr int64_t kSettlingFrames = 60;
+
+void RecordNarrowest(SearchResult& result, int states, int64_t frame, bool alive) {
+    if (frame >= kSettlingFrames && alive && states < result.narrowestStates) {
+        result.narrowestStates = states;
+        result.narrowestFrame = static_cast<int>(frame);
+    }
+}
+
+// The keys of every frame of the way that ends with `choice` held for
+// `lastFrames` frames after the node at `parent` of the arena.
+std::vector<uint8_t> WayTo(const std::vector<ArenaEntry>& arena, int32_t parent, uint8_t choice,
+                           int lastFrames, int framesPerChoice) {
+    std::vector<uint8_t> path = {choice};
+    for (int32_t i = parent; i > 0; i = arena[static_cast<size_t>(i)].parent)
+        path.push_back(arena[static_cast<size_t>(i)].choice);
+    std::reverse(path.begin(), path.end());
+    std::vector<uint8_t> inputs;
+    for (size_t i = 0; i < path.size(); ++i) {
+        const int frames = i + 1 < path.size() ? framesPerChoice : lastFrames;
+        for (int f = 0; f < frames; ++f)
+            inputs.push_back(FrameInput(path[i], f));
+    }
+    return inputs;
+}
+
+struct Clearing {
+    int frames;  // into the choice
+    int32_t parent;
+    uint8_t choice;
+};
+
+int DistinctStates(const std::vector<Node>& children, uint64_t stateBits) {
+    std::vector<uint64_t> keys;
+    keys.reserve(children.size());
+    for (const Node& child : children)
+        keys.push_back(child.bucket & stateBits);
+    std::sort(keys.begin(), keys.end());
+    return static_cast<int>(std::unique(keys.begin(), keys.end()) - keys.begin());
+}
+
+// The beam of the next choice when the way must bear jitter: the cheapest
+// children, one a coarse state, whose shifted copies all live on.
+std::vector<Node> KeepSteadyChildren(std::vector<Node>& children, const JitterGuard& guard,
+                                     const std::vector<JitterGuard::Trail>& trails,
+                                     std::vector<JitterGuard::Trail>& keptTrails, size_t width,
+                                     int framesPerChoice, uint64_t stateBits,
+                                     int64_t& framesPlayed) {
+    std::sort(children.begin(), children.end(), [](const Node& a, const Node& b) {
+        if (a.cost != b.cost)
+            return a.cost < b.cost;
+        return a.bucket < b.bucket;
+    });
+    // Looking at every child would cost more than it finds.
+    const size_t tries = width * 2;
+    std::vector<uint64_t> taken;
+    std::vector<Node> kept;
+    std::vector<JitterGuard::Trail> steady;
+    size_t tried = 0;
+    for (const Node& child : children) {
+        if (tried >= tries)
+            break;
+        const uint64_t state = child.bucket & stateBits;
+        if (std::find(taken.begin(), taken.end(), state) != taken.end())
+            continue;
+        ++tried;
+        const uint8_t choice = static_cast<uint8_t>(child.bucket >> 54);
+        std::vector<uint8_t> inputs;
+        for (int f = 0; f < framesPerChoice; ++f)
+            inputs.push_back(FrameInput(choice, f));
+        JitterGuard::Trail trail;
+        double worst = 0.0;
+        if (!guard.Extend(trails[static_cast<size_t>(child.parentSlot)], inputs, trail, worst,
+                          framesPlayed))
+            continue;
+        taken.push_back(state);
+        kept.push_back(child);
+        // A way is as near to the goal as its furthest shifted copy.
+        kept.back().cost = child.cost + worst;
+        steady.push_back(std::move(trail));
+    }
+    std::vector<size_t> order(kept.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return kept[a].cost < kept[b].cost; });
+    order.resize(std::min(order.size(), width));
+    std::vector<Node> best;
+    keptTrails.clear();
+    for (size_t i : order) {
+        best.push_back(kept[i]);
+        keptTrails.push_back(std::move(steady[i]));
+    }
+    return best;
+}
 
 }  // namespace
 
@@ -300,11 +425,22 @@ SearchResult Search(const SearchSettings& settings) {
     const int64_t frameLimit =
         static_cast<int64_t>(scrollRows) * kCellSize * kFramesPerScrollPixel + settings.extraFrames;
 
+    const StageSnapshot start = CaptureStage();
+    const int jitter = std::max(0, settings.jitter);
+    const JitterGuard guard(jitter, LooksLost, [&](const StageSnapshot& s) {
+        return CharacterCost(s.player1, distances, s.scroll, scrollLimit) +
+               CharacterCost(s.player2, distances, s.scroll, scrollLimit);
+    });
+    std::vector<JitterGuard::Trail> trails = {guard.Root(start)};
+    std::vector<JitterGuard::Trail> keptTrails;
+
     std::vector<ArenaEntry> arena = {{-1, 0}};
     std::vector<Node> beam;
-    beam.push_back({CaptureStage(), 0, 0.0, 0});
+    beam.push_back({start, 0, 0.0, 0, -1, 0});
     std::vector<Node> children;
+    std::vector<Clearing> clearings;
     result.narrowestStates = std::numeric_limits<int>::max();
+    const uint64_t stateBits = (uint64_t(1) << 54) - 1;
 
     int64_t frame = 0;  // stage frames played before the current choice
     while (!beam.empty() && frame < frameLimit) {
@@ -314,10 +450,9 @@ SearchResult Search(const SearchSettings& settings) {
             break;
         }
         children.clear();
-        int bestClearFrames = framesPerChoice + 1;
-        int32_t clearParent = -1;
-        uint8_t clearChoice = 0;
-        for (const Node& node : beam) {
+        clearings.clear();
+        for (size_t slot = 0; slot < beam.size(); ++slot) {
+            const Node& node = beam[slot];
             const bool canJump =
                 node.snapshot.player1.jumpsLeft > 0 || node.snapshot.player2.jumpsLeft > 0;
             for (uint8_t choice : choices) {
@@ -329,11 +464,7 @@ SearchResult Search(const SearchSettings& settings) {
                     const bool cleared = SearchStageFrame(FrameInput(choice, f));
                     ++result.framesPlayed;
                     if (cleared) {
-                        if (f + 1 < bestClearFrames) {
-                            bestClearFrames = f + 1;
-                            clearParent = node.arenaIndex;
-                            clearChoice = choice;
-                        }
+                        clearings.push_back({f + 1, node.arenaIndex, choice});
                         alive = false;
                         break;
                     }
@@ -347,8 +478,20 @@ SearchResult Search(const SearchSettings& settings) {
                 Node child;
                 child.snapshot = CaptureStage();
                 child.arenaIndex = node.arenaIndex;  // the parent, until kept
+                child.parentSlot = static_cast<int32_t>(slot);
+                child.keyChanges = 0;
                 child.cost = CharacterCost(stage.player1, distances, stage.scroll, scrollLimit) +
                              CharacterCost(stage.player2, distances, stage.scroll, scrollLimit);
+                if (jitter > 0) {
+                    // Every key change is one more that may slip: of two
+                    // ways about as far, the one with fewer changes is kept.
+                    const uint8_t before = arena[static_cast<size_t>(node.arenaIndex)].choice;
+                    child.keyChanges = node.keyChanges +
+                                       std::popcount(static_cast<unsigned>((before ^ choice) &
+                                                                           ~kInputJump & 0xff)) +
+                                       ((choice & kInputJump) ? 1 : 0);
+                    child.cost += kKeyChangeCost * child.keyChanges;
+                }
                 child.bucket =
                     CharacterBucket(stage.player1) | (CharacterBucket(stage.player2) << 27);
                 // The choice rides in the spare top bits until the node is kept.
@@ -358,59 +501,65 @@ SearchResult Search(const SearchSettings& settings) {
         }
         ++result.choices;
 
-        if (clearParent >= 0) {
-            // Walk back up the arena for the choices, then expand them to frames.
-            std::vector<uint8_t> path = {clearChoice};
-            for (int32_t i = clearParent; i > 0; i = arena[static_cast<size_t>(i)].parent)
-                path.push_back(arena[static_cast<size_t>(i)].choice);
-            std::reverse(path.begin(), path.end());
-            for (size_t i = 0; i < path.size(); ++i) {
-                const int frames = i + 1 < path.size() ? framesPerChoice : bestClearFrames;
-                for (int f = 0; f < frames; ++f)
-                    result.inputs.push_back(FrameInput(path[i], f));
+        // The quickest clear wins (the first found of equal ones); with
+        // jitter, the quickest whose every moved change still clears.
+        std::stable_sort(clearings.begin(), clearings.end(),
+                         [](const Clearing& a, const Clearing& b) { return a.frames < b.frames; });
+        for (const Clearing& c : clearings) {
+            std::vector<uint8_t> way = WayTo(arena, c.parent, c.choice, c.frames, framesPerChoice);
+            if (jitter > 0) {
+                const ToleranceReport report = MeasureTolerance(start, way, jitter);
+                result.framesPlayed += report.framesPlayed;
+                if (report.tolerance < jitter)
+                    continue;
             }
+            result.inputs = std::move(way);
             result.cleared = true;
+            break;
+        }
+        if (result.cleared) {
             result.lastFrameReached = static_cast<int>(result.inputs.size());
             break;
         }
 
-        // One state per bucket: the cheapest (then the lowest bucket, so that
-        // the result never depends on the order of the children).
-        const uint64_t stateBits = (uint64_t(1) << 54) - 1;
-        std::sort(children.begin(), children.end(), [&](const Node& a, const Node& b) {
-            const uint64_t ka = a.bucket & stateBits, kb = b.bucket & stateBits;
-            if (ka != kb)
-                return ka < kb;
-            if (a.cost != b.cost)
-                return a.cost < b.cost;
-            return a.bucket < b.bucket;
-        });
-        size_t kept = 0;
-        for (size_t i = 0; i < children.size(); ++i) {
-            if (kept > 0 &&
-                (children[kept - 1].bucket & stateBits) == (children[i].bucket & stateBits))
-                continue;
-            children[kept++] = children[i];
-        }
-        children.resize(kept);
         frame += framesPerChoice;
-        // The first second is the same fall from the start in every level.
-        constexpr int64_t kSettlingFrames = 60;
-        if (frame >= kSettlingFrames && !children.empty() &&
-            static_cast<int>(children.size()) < result.narrowestStates) {
-            result.narrowestStates = static_cast<int>(children.size());
-            result.narrowestFrame = static_cast<int>(frame);
-        }
         const size_t width = static_cast<size_t>(std::max(1, settings.beamWidth));
-        if (children.size() > width) {
-            std::partial_sort(children.begin(),
-                              children.begin() + static_cast<std::ptrdiff_t>(width), children.end(),
-                              [](const Node& a, const Node& b) {
-                                  if (a.cost != b.cost)
-                                      return a.cost < b.cost;
-                                  return a.bucket < b.bucket;
-                              });
-            children.resize(width);
+        if (jitter > 0) {
+            const int distinct = DistinctStates(children, stateBits);
+            children = KeepSteadyChildren(children, guard, trails, keptTrails, width,
+                                          framesPerChoice, stateBits, result.framesPlayed);
+            trails.swap(keptTrails);
+            RecordNarrowest(result, distinct, frame, !children.empty());
+        } else {
+            // One state per bucket: the cheapest (then the lowest bucket, so
+            // that the result never depends on the order of the children).
+            std::sort(children.begin(), children.end(), [&](const Node& a, const Node& b) {
+                const uint64_t ka = a.bucket & stateBits, kb = b.bucket & stateBits;
+                if (ka != kb)
+                    return ka < kb;
+                if (a.cost != b.cost)
+                    return a.cost < b.cost;
+                return a.bucket < b.bucket;
+            });
+            size_t kept = 0;
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (kept > 0 &&
+                    (children[kept - 1].bucket & stateBits) == (children[i].bucket & stateBits))
+                    continue;
+                children[kept++] = children[i];
+            }
+            children.resize(kept);
+            RecordNarrowest(result, static_cast<int>(children.size()), frame, !children.empty());
+            if (children.size() > width) {
+                std::partial_sort(children.begin(),
+                                  children.begin() + static_cast<std::ptrdiff_t>(width),
+                                  children.end(), [](const Node& a, const Node& b) {
+                                      if (a.cost != b.cost)
+                                          return a.cost < b.cost;
+                                      return a.bucket < b.bucket;
+                                  });
+                children.resize(width);
+            }
         }
         beam.clear();
         for (Node& child : children) {

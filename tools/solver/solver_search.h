@@ -24,6 +24,9 @@ struct SearchSettings {
     double secondsAllowed = 50.0;
     int extraFrames = 3600;  // after the scroll has stopped
     bool verbose = false;    // the best state of every choice on stderr
+    // Only ways whose every key change may come this many frames early or
+    // late (solver_jitter.h); 0 keeps any way.
+    int jitter = 0;
 };
 
 // Everything of a stage frame that changes: the stage with its characters
@@ -34,6 +37,10 @@ StageSnapshot CaptureStage();
 void RestoreStage(const StageSnapshot& snapshot);
 // Plays one stage frame with this input; returns the StageOutcome.
 int32_t PlayStageFrame(uint8_t input);
+// True when the search's look ahead finds a character of this state lost
+// whichever way it steers (only while Search runs, which loads the map's
+// cells for it).
+bool LooksLost(const StageSnapshot& snapshot);
 
 struct SearchResult {
     bool cleared = false;
