@@ -9,6 +9,12 @@
 // kept. The scroll is the same for every state at the same frame, so states
 // are only ever compared at equal times.
 //
+// With jitter (solver_jitter.h) a kept child also carries copies of its way
+// with each key change moved a few frames: a child is dropped when one of
+// them is crushed, and ranked by the furthest of them and how far apart
+// they are, so that ways which meet walls and landings (where moved keys
+// stop mattering) win.
+//
 // The stage update draws nothing, so the search plays frames at the cost of
 // their logic alone; a way that it finds is still played again in the real
 // game loop before it is trusted (the solver's replay check).
