@@ -1,8 +1,10 @@
-// Runs the sound generator into a scratch folder and checks what the game
-// relies on: every file decodes at 44.1 kHz with a sensible length and
-// without clipping, the two looping tunes join their ends without a click
-// (the stage theme at 11.42 s, after whole bars), and the output is the
-// same byte for byte from run to run.
+// Checks the game's sound files as the build made them, decoded as the
+// game decodes them: every file has its length and headroom, the two
+// looping tunes join their ends without a click (the stage theme at
+// 11.42 s, after whole bars), the mix holds its figures (loudness as the
+// game plays it, loudness range, width, balance of bass, no DC), the
+// effects stand out over the stage music wherever they land without the
+// sum reaching full scale, and the generator writes the same bytes again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -18,6 +20,8 @@
 #include <string>
 #include <vector>
 
+#include "../../tools/datagen/sounds/loudness.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -25,6 +29,7 @@ namespace fs = std::filesystem;
 constexpr long kRate = 44100;
 constexpr long kStageLoopStart = 503622;  // 11.42 s
 constexpr long kStageBarFrames = 83937;   // six of them make the intro
+constexpr long kGameFrame = kRate / 60;   // 735 samples a frame at 60 frames a second
 
 // Decoded sound, as interleaved 16-bit samples.
 struct Sound {
@@ -108,40 +113,109 @@ std::string ReadBytes(const fs::path& path) {
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-fs::path Generate(const std::string& name) {
-    const fs::path folder =
-        fs::temp_directory_path() / ("morvisk-sounds-" + name + "-" + std::to_string(::getpid()));
-    fs::remove_all(folder);
-    fs::create_directories(folder);
-    const std::string command =
-        std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-sounds\" \"" + folder.string() + "\"";
-    EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return folder;
+fs::path BuiltMusic(const char* file) { return fs::path(MORVISK_GAME_DIR) / "data/music" / file; }
+
+double Db(double ratio) { return 10.0 * std::log10(std::max(ratio, 1e-30)); }
+
+// The game's volume for a sound, in dB (10 log10(v / 255)).
+double GameVolumeDb(int volume) { return 10.0 * std::log10(volume / 255.0); }
+
+// A sound as float channels in [-1, 1).
+struct Channels {
+    std::vector<float> left, right;
+};
+
+Channels ToChannels(const Sound& sound) {
+    Channels out;
+    for (long i = 0; i < sound.Frames(); ++i) {
+        out.left.push_back(static_cast<float>(sound.At(i, 0)) / 32768.0f);
+        out.right.push_back(static_cast<float>(sound.At(i, sound.channels - 1)) / 32768.0f);
+    }
+    return out;
+}
+
+// A second-order filter of the audio EQ cookbook.
+struct Biquad {
+    double b0, b1, b2, a1, a2;
+    double x1 = 0, x2 = 0, y1 = 0, y2 = 0;
+    double Run(double x) {
+        const double y = b0 * x + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+        x2 = x1;
+        x1 = x;
+        y2 = y1;
+        y1 = y;
+        return y;
+    }
+};
+
+Biquad LowPass(double hz, double q) {
+    const double w = 2.0 * M_PI * hz / kRate, alpha = std::sin(w) / (2.0 * q), c = std::cos(w);
+    const double a0 = 1.0 + alpha;
+    return {(1.0 - c) / 2.0 / a0, (1.0 - c) / a0, (1.0 - c) / 2.0 / a0, -2.0 * c / a0,
+            (1.0 - alpha) / a0};
+}
+
+// A band-pass of 0 dB at its centre, a third of an octave wide.
+Biquad ThirdOctave(double hz) {
+    const double q = 4.318, w = 2.0 * M_PI * hz / kRate, alpha = std::sin(w) / (2.0 * q);
+    const double c = std::cos(w), a0 = 1.0 + alpha;
+    return {alpha / a0, 0.0, -alpha / a0, -2.0 * c / a0, (1.0 - alpha) / a0};
+}
+
+// The mix's figures, as a listener would describe them.
+struct Figures {
+    LoudnessFigures loudness;
+    double peakDb = 0.0;
+    double dc[2] = {0.0, 0.0};
+    double sideOverMidDb = 0.0;
+    double monoLossLu = 0.0;  // how much quieter the sound is folded down to mono
+    double bassShare = 0.0;   // energy under 150 Hz over all energy
+};
+
+Figures Measure(const Channels& sound) {
+    Figures f;
+    f.loudness = MeasureLoudnessFigures(sound.left, sound.right);
+    double peak = 0.0, side = 0.0, mid = 0.0, all = 0.0, low = 0.0;
+    // A fourth-order Butterworth low-pass at 150 Hz.
+    Biquad lows[2][2] = {{LowPass(150.0, 0.5412), LowPass(150.0, 1.3066)},
+                         {LowPass(150.0, 0.5412), LowPass(150.0, 1.3066)}};
+    Channels mono;
+    const size_t n = sound.left.size();
+    for (size_t i = 0; i < n; ++i) {
+        const double l = sound.left[i], r = sound.right[i];
+        peak = std::max({peak, std::fabs(l), std::fabs(r)});
+        f.dc[0] += l;
+        f.dc[1] += r;
+        side += (l - r) * (l - r);
+        mid += (l + r) * (l + r);
+        all += l * l + r * r;
+        const double bl = lows[0][1].Run(lows[0][0].Run(l)), br = lows[1][1].Run(lows[1][0].Run(r));
+        low += bl * bl + br * br;
+        mono.left.push_back(static_cast<float>(0.5 * (l + r)));
+    }
+    mono.right = mono.left;
+    f.peakDb = 20.0 * std::log10(std::max(peak, 1e-9));
+    f.dc[0] /= static_cast<double>(std::max<size_t>(n, 1));
+    f.dc[1] /= static_cast<double>(std::max<size_t>(n, 1));
+    f.sideOverMidDb = Db(side / mid);
+    f.bassShare = low / all;
+    f.monoLossLu = f.loudness.integrated - MeasureLoudnessFigures(mono.left, mono.right).integrated;
+    return f;
 }
 
 struct Expected {
     const char* file;
     double minSeconds, maxSeconds;
+    int gameVolume;  // as the game sets it
 };
 
 const Expected kFiles[] = {
-    {"オープニング.ogg", 20.0, 120.0}, {"main_bgm.ogg", 11.42 + 20.0, 180.0},
-    {"ゲームオーバー.ogg", 2.0, 4.0},  {"エンディング.ogg", 20.0, 40.0},
-    {"jump.ogg", 0.03, 0.3},           {"gusya.mp3", 0.4, 0.6},
+    {"オープニング.ogg", 20.0, 120.0, 200}, {"main_bgm.ogg", 11.42 + 20.0, 180.0, 255},
+    {"ゲームオーバー.ogg", 2.0, 4.0, 255},  {"エンディング.ogg", 20.0, 40.0, 160},
+    {"jump.ogg", 0.03, 0.3, 255},           {"gusya.mp3", 0.4, 0.6, 255},
 };
-
-class SoundsTest : public testing::Test {
-protected:
-    static void SetUpTestSuite() { folder_ = new fs::path(Generate("a")); }
-    static void TearDownTestSuite() {
-        fs::remove_all(*folder_);
-        delete folder_;
-        folder_ = nullptr;
-    }
-    static fs::path Music(const char* file) { return *folder_ / "music" / file; }
-    static fs::path* folder_;
-};
-fs::path* SoundsTest::folder_ = nullptr;
+const Expected kMusic[] = {kFiles[0], kFiles[1], kFiles[2], kFiles[3]};
+const Expected kEffects[] = {kFiles[4], kFiles[5]};
 
 // The loop plays frame `end - 1` and then frame `loopStart`: the step
 // between them must look like the steps around the seam (a note cut off or
@@ -163,10 +237,10 @@ void ExpectSeamless(const Sound& sound, long loopStart) {
     }
 }
 
-TEST_F(SoundsTest, EveryFileDecodesWithItsLengthAndWithoutClipping) {
+TEST(SoundFiles, EveryFileDecodesWithItsLengthAndHeadroom) {
     for (const Expected& expected : kFiles) {
         SCOPED_TRACE(expected.file);
-        const Sound sound = Decode(Music(expected.file));
+        const Sound sound = Decode(BuiltMusic(expected.file));
         EXPECT_EQ(sound.rate, kRate);
         EXPECT_TRUE(sound.channels == 1 || sound.channels == 2);
         const double seconds = static_cast<double>(sound.Frames()) / kRate;
@@ -177,15 +251,15 @@ TEST_F(SoundsTest, EveryFileDecodesWithItsLengthAndWithoutClipping) {
         int peak = 0;
         for (int16_t s : sound.samples)
             peak = std::max(peak, std::abs(static_cast<int>(s)));
-        // Mastered with headroom: nowhere near full scale, and not silent.
-        EXPECT_LT(peak, 31000);
+        // Headroom for an effect on top: nowhere near full scale, and not silent.
+        EXPECT_LT(peak, 26000);
         EXPECT_GT(Rms(sound, 0, sound.Frames()), 300.0);
     }
 }
 
-TEST_F(SoundsTest, LoopingTunesJoinTheirEndsWithoutASeam) {
+TEST(SoundFiles, LoopingTunesJoinTheirEndsWithoutASeam) {
     // The stage theme goes on from 11.42 s, after an intro of six whole bars.
-    const Sound stage = Decode(Music("main_bgm.ogg"));
+    const Sound stage = Decode(BuiltMusic("main_bgm.ogg"));
     ASSERT_GT(stage.Frames(), kStageLoopStart);
     EXPECT_EQ((stage.Frames() - kStageLoopStart) % kStageBarFrames, 0);
     {
@@ -194,18 +268,213 @@ TEST_F(SoundsTest, LoopingTunesJoinTheirEndsWithoutASeam) {
     }
     // The title theme loops as a whole.
     SCOPED_TRACE("オープニング.ogg");
-    ExpectSeamless(Decode(Music("オープニング.ogg")), 0);
+    ExpectSeamless(Decode(BuiltMusic("オープニング.ogg")), 0);
 }
 
-TEST_F(SoundsTest, TwoRunsWriteTheSameBytes) {
-    const fs::path again = Generate("b");
-    for (const Expected& expected : kFiles) {
+// On first play the intro runs into the loop at 11.42 s: the 10 ms before
+// it carry the intro's last beat like the 10 ms before any other bar line,
+// not a fade to silence.
+TEST(SoundFiles, StageIntroRunsIntoItsLoopWithoutAGap) {
+    const Sound stage = Decode(BuiltMusic("main_bgm.ogg"));
+    const long window = kRate / 100;
+    std::vector<double> downbeats;
+    for (long bar = kStageLoopStart + kStageBarFrames; bar < stage.Frames(); bar += kStageBarFrames)
+        downbeats.push_back(20.0 * std::log10(Rms(stage, bar - window, bar)));
+    ASSERT_GE(downbeats.size(), 8u);
+    std::sort(downbeats.begin(), downbeats.end());
+    const double typical = downbeats[downbeats.size() / 2];
+    const double join = 20.0 * std::log10(Rms(stage, kStageLoopStart - window, kStageLoopStart));
+    EXPECT_NEAR(join, typical, 3.0);
+}
+
+// The figures of the mix, for each tune as the game plays it (the title at
+// volume 200, the ending at 160).
+TEST(SoundFiles, MusicHoldsTheMixFigures) {
+    for (const Expected& expected : kMusic) {
         SCOPED_TRACE(expected.file);
-        const std::string first = ReadBytes(Music(expected.file));
-        EXPECT_FALSE(first.empty());
-        EXPECT_TRUE(first == ReadBytes(again / "music" / expected.file));
+        const Figures f = Measure(ToChannels(Decode(BuiltMusic(expected.file))));
+        const double heard = f.loudness.integrated + GameVolumeDb(expected.gameVolume);
+        std::printf(
+            "%-24s %6.1f LUFS (heard %6.1f)  LRA %4.1f LU  peak %6.1f dBFS  DC %+.1e %+.1e"
+            "  side/mid %6.1f dB  mono loss %4.2f LU  bass %3.0f %%\n",
+            expected.file, f.loudness.integrated, heard, f.loudness.range, f.peakDb, f.dc[0],
+            f.dc[1], f.sideOverMidDb, f.monoLossLu, 100.0 * f.bassShare);
+        EXPECT_NEAR(heard, -22.0, 1.0);
+        EXPECT_LE(f.peakDb, -1.0);
+        EXPECT_LT(std::fabs(f.dc[0]), 1e-4);
+        EXPECT_LT(std::fabs(f.dc[1]), 1e-4);
+        EXPECT_GE(f.sideOverMidDb, -15.0);
+        EXPECT_LE(f.sideOverMidDb, -9.0);
+        EXPECT_LT(f.monoLossLu, 1.5);
+        EXPECT_LE(f.bassShare, 0.45);
     }
-    fs::remove_all(again);
+    // The stage theme breathes: its sections differ in level.
+    const Figures stage = Measure(ToChannels(Decode(BuiltMusic("main_bgm.ogg"))));
+    EXPECT_GE(stage.loudness.range, 3.0);
+}
+
+// The stage music as it plays on: past its end it goes on at 11.42 s.
+struct LoopingMusic {
+    const Sound& sound;
+    long loopStart;
+    long Wrap(long frame) const {
+        const long end = sound.Frames();
+        return frame < end ? frame : loopStart + (frame - end) % (end - loopStart);
+    }
+};
+
+// Energy of each third-octave band from 50 Hz to 12.5 kHz of a mono
+// fold-down, summed from the start up to every kStride-th frame, so that
+// the energy of a stretch is a difference.
+constexpr long kStride = 15;  // divides both a game frame and 60 samples
+std::vector<std::vector<double>> BandEnergySums(const std::vector<float>& mono) {
+    std::vector<std::vector<double>> sums;
+    for (int band = 0; band < 25; ++band) {
+        Biquad filter = ThirdOctave(50.0 * std::pow(2.0, band / 3.0));
+        std::vector<double> sum(1, 0.0);
+        double total = 0.0;
+        for (size_t i = 0; i < mono.size(); ++i) {
+            const double y = filter.Run(mono[i]);
+            total += y * y;
+            if ((i + 1) % kStride == 0)
+                sum.push_back(total);
+        }
+        sum.push_back(total);
+        sums.push_back(std::move(sum));
+    }
+    return sums;
+}
+
+std::vector<float> Mono(const Channels& sound) {
+    std::vector<float> mono;
+    for (size_t i = 0; i < sound.left.size(); ++i)
+        mono.push_back(0.5f * (sound.left[i] + sound.right[i]));
+    return mono;
+}
+
+// Each effect, at full volume over the stage music at full volume:
+// - it is at least 3 LU louder than the music's loud stretches (the 90th
+//   percentile of its short-term loudness);
+// - wherever it lands, on a game frame, some third of an octave of it is
+//   at least 3 dB over the music under it;
+// - the sum stays under -0.5 dBFS, at every game frame through the whole
+//   tune and at every 60th sample through its loudest second, so the
+//   mixer's limiter has nothing to do.
+TEST(SoundFiles, EffectsStandOutOverTheStageMusicWithoutClipping) {
+    const Sound stage = Decode(BuiltMusic("main_bgm.ogg"));
+    const Channels stageChannels = ToChannels(stage);
+    const double musicHigh =
+        MeasureLoudnessFigures(stageChannels.left, stageChannels.right).shortTermHigh;
+    const LoopingMusic music{stage, kStageLoopStart};
+    // Half a second round the loop, so that an effect may start anywhere.
+    std::vector<float> musicMono;
+    const long span = stage.Frames() + kRate / 2 + kStride;
+    for (long i = 0; i < span; ++i) {
+        const long at = music.Wrap(i);
+        musicMono.push_back(0.5f * (stageChannels.left[static_cast<size_t>(at)] +
+                                    stageChannels.right[static_cast<size_t>(at)]));
+    }
+    const auto musicBands = BandEnergySums(musicMono);
+
+    // The loudest second of the music, by its peak.
+    long loudest = 0;
+    int loudestPeak = 0;
+    for (long i = 0; i < stage.Frames(); ++i) {
+        const int size = std::max(std::abs(stage.At(i, 0)), std::abs(stage.At(i, 1)));
+        if (size > loudestPeak) {
+            loudestPeak = size;
+            loudest = i;
+        }
+    }
+    std::vector<long> offsets;
+    for (long o = 0; o < stage.Frames(); o += kGameFrame)
+        offsets.push_back(o);
+    for (long o = std::max(0L, loudest - kRate / 2) / 60 * 60; o < loudest + kRate / 2; o += 60)
+        offsets.push_back(o);
+
+    constexpr int kCeiling = 30935;  // -0.5 dBFS
+    for (const Expected& expected : kEffects) {
+        SCOPED_TRACE(expected.file);
+        const Sound effect = Decode(BuiltMusic(expected.file));
+        const Channels effectChannels = ToChannels(effect);
+        const double effectLoudness =
+            MeasureWholeLoudness(effectChannels.left, effectChannels.right);
+        const auto effectBands = BandEnergySums(Mono(effectChannels));
+        const long length = effect.Frames();
+        ASSERT_LE(length, kRate / 2);
+        const long strides = (length + kStride - 1) / kStride;  // the stretch under the effect
+
+        int worstPeak = 0;
+        std::vector<double> margins;
+        for (long o : offsets) {
+            for (long i = 0; i < length; ++i) {
+                const long at = music.Wrap(o + i);
+                for (int c = 0; c < 2; ++c) {
+                    const int sum =
+                        stage.At(at, c) + effect.At(i, std::min(c, effect.channels - 1));
+                    worstPeak = std::max(worstPeak, std::abs(sum));
+                }
+            }
+            double best = -200.0;
+            for (size_t band = 0; band < effectBands.size(); ++band) {
+                const double mine = effectBands[band].back();
+                const auto from = static_cast<size_t>(o / kStride);
+                const double under =
+                    musicBands[band][from + static_cast<size_t>(strides)] - musicBands[band][from];
+                best = std::max(best, Db(mine / under));
+            }
+            margins.push_back(best);
+        }
+        std::sort(margins.begin(), margins.end());
+        std::printf(
+            "%-10s %6.1f LUFS, %+.1f LU over the music's loud stretches (%.1f LUFS);"
+            " best third-octave margin: least %+.1f dB, median %+.1f dB;"
+            " loudest sum %.2f dBFS\n",
+            expected.file, effectLoudness, effectLoudness - musicHigh, musicHigh, margins.front(),
+            margins[margins.size() / 2], 20.0 * std::log10(worstPeak / 32768.0));
+        EXPECT_GE(effectLoudness - musicHigh, 3.0);
+        EXPECT_GE(margins.front(), 3.0);
+        EXPECT_LT(worstPeak, kCeiling);
+    }
+}
+
+TEST(SoundFiles, EffectsSitAtTheirLoudnessWithoutDc) {
+    for (const Expected& expected : kEffects) {
+        SCOPED_TRACE(expected.file);
+        const Figures f = Measure(ToChannels(Decode(BuiltMusic(expected.file))));
+        const Channels sound = ToChannels(Decode(BuiltMusic(expected.file)));
+        EXPECT_NEAR(MeasureWholeLoudness(sound.left, sound.right), -15.0, 1.0);
+        EXPECT_LE(f.peakDb, -3.0);
+        EXPECT_LT(std::fabs(f.dc[0]), 1e-4);
+        EXPECT_LT(std::fabs(f.dc[1]), 1e-4);
+    }
+}
+
+// The generator, run again for a few of its files, writes the very bytes
+// that the build's run wrote among all the others: nothing of one track
+// leaks into the next, and nothing depends on the time or the machine's
+// state. Asked for a file it does not make, it fails.
+TEST(SoundGenerator, WritesTheSameBytesAgain) {
+    const fs::path folder =
+        fs::temp_directory_path() / ("morvisk-sounds-" + std::to_string(::getpid()));
+    fs::remove_all(folder);
+    fs::create_directories(folder);
+    const std::string generator =
+        std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-sounds\" \"" + folder.string() + "\"";
+    const char* again[] = {"ゲームオーバー.ogg", "jump.ogg", "gusya.mp3"};
+    std::string command = generator;
+    for (const char* file : again)
+        command += std::string(" ") + file;
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+    for (const char* file : again) {
+        SCOPED_TRACE(file);
+        const std::string bytes = ReadBytes(folder / "music" / file);
+        EXPECT_FALSE(bytes.empty());
+        EXPECT_TRUE(bytes == ReadBytes(BuiltMusic(file)));
+    }
+    EXPECT_FALSE(fs::exists(folder / "music" / "main_bgm.ogg"));
+    EXPECT_NE(std::system((generator + " nothing.ogg 2>/dev/null").c_str()), 0);
+    fs::remove_all(folder);
 }
 
 }  // namespace

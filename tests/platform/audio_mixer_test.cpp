@@ -141,8 +141,9 @@ TEST_F(Mixer, LimiterPassesQuietSumsAndKeepsLoudOnesUnderTheCeiling) {
     for (int t = 0; t < length; ++t) {
         const int sum = 2 * t, left = out[t * 2], right = out[t * 2 + 1];
         ASSERT_EQ(right, -left) << "at " << t;
-        if (sum <= kThreshold)
+        if (sum <= kThreshold) {
             ASSERT_EQ(left, sum) << "at " << t;
+        }
         ASSERT_LT(left, kCeiling) << "at " << t;
         ASSERT_GE(left, previous) << "at " << t;  // louder in, never quieter out
         // Gentle: a step of 2 in the sum moves the output by at most 2.

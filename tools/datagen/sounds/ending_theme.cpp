@@ -24,6 +24,7 @@ Instrument Lead() {
     i.vibratoRate = 5.5f;
     i.vibratoDelay = 0.2f;
     i.send = 0.25f;
+    i.reverb = 0.6f;
     i.staccato = 0.93f;
     return i;
 }
@@ -31,10 +32,11 @@ Instrument Lead() {
 Instrument Second() {
     Instrument i = Lead();
     i.duty = 0.125f;
-    i.gain = 0.12f;
-    i.pan = -0.35f;
+    i.gain = 0.13f;
+    i.pan = -0.75f;
     i.cutoff = 4500.0f;
     i.send = 0.3f;
+    i.reverb = 0.7f;
     return i;
 }
 
@@ -45,11 +47,13 @@ Instrument Horn() {
     i.decay = 0.6f;
     i.sustain = 0.75f;
     i.release = 0.5f;
-    i.gain = 0.06f;
-    i.pan = -0.3f;
-    i.cutoff = 1800.0f;
+    i.gain = 0.09f;
+    i.pan = 0.0f;
+    i.cutoff = 2000.0f;
     i.detuneCents = 7.0f;
+    i.spread = 0.8f;
     i.send = 0.2f;
+    i.reverb = 0.8f;
     i.staccato = 0.96f;
     return i;
 }
@@ -61,7 +65,7 @@ Instrument Bass() {
     i.decay = 0.2f;
     i.sustain = 0.75f;
     i.release = 0.06f;
-    i.gain = 0.42f;
+    i.gain = 0.3f;
     i.staccato = 0.85f;
     return i;
 }
@@ -74,10 +78,11 @@ Instrument Arp() {
     i.decay = 0.08f;
     i.sustain = 0.3f;
     i.release = 0.05f;
-    i.gain = 0.085f;
-    i.pan = 0.45f;
+    i.gain = 0.15f;
+    i.pan = 0.75f;
     i.cutoff = 5000.0f;
     i.send = 0.3f;
+    i.reverb = 0.6f;
     i.staccato = 0.6f;
     return i;
 }
@@ -119,7 +124,14 @@ Track EndingTheme() {
     PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
     PlayNotes(mix, Second(), ParseMelody(kHarmony, 8 * 16), timeline);
     PlayNotes(mix, Horn(), Pad(chords, 4), timeline);
-    std::vector<Note> bass = BassLine(song, "r..r..o.r.r.o.f.", 2);
+    // The bass figure changes for the homecoming half, and every fourth bar
+    // ends on a walk.
+    std::vector<Note> bass = BassLine(song,
+                                      Repeat("r..r..o.r.r.o.f.", 3) + "r..r..o.r.f.t.o." +
+                                          Repeat("r..r..o.r.r.o.f.", 3) + "r..r..o.r.f.t.o." +
+                                          Repeat("r.r..ro.r..r.of.", 3) + "r.r..ro.r.o.f.t." +
+                                          Repeat("r.r..ro.r..r.of.", 3),
+                                      2);
     Append(bass, ParseMelody("D2:16 | D2:16 |", 15 * 16));
     PlayNotes(mix, Bass(), bass, timeline);
     PlayNotes(mix, Arp(), Arpeggio(song, "0124210401242104", 4, 0.8f), timeline);
@@ -135,17 +147,18 @@ Track EndingTheme() {
             hats += "................";
             continue;
         }
-        kicks += "K.....k.K.......";
+        kicks += bar % 4 == 3 ? "K.....k.K...K.k." : "K.....k.K.......";
         snares += bar == 14      ? "....S...ttttllll"
                   : bar % 4 == 3 ? "....S.......S.ss"
                                  : "....S.......S...";
-        hats += "h.h.h.h.h.h.h.h.";
+        hats += bar < 8 ? "h.h.h.h.h.h.h.h." : "h.hhh.h.h.hhh.h.";
     }
     PlayDrumPattern(mix, kicks, timeline, 0, 0.5f);
     PlayDrumPattern(mix, snares, timeline, 0, 0.34f);
     PlayDrumPattern(mix, hats, timeline, 0, 0.12f);
     PlayDrumPattern(mix, crashes, timeline, 0, 0.16f);
-    ApplyDelay(mix, kBarFrames * 3 / 16, 0.3f, 0.45f, 3500.0f);
+    ApplyDelay(mix, kBarFrames * 3 / 16, 0.3f, 0.35f, 3500.0f);
+    ApplyReverb(mix, 1.0, -15.0);
 
     Track track = TakeFrames(mix, frames);
     FadeOutEnd(track, kSampleRate * 3 / 5);

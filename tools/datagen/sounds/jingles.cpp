@@ -8,11 +8,15 @@
 namespace {
 
 constexpr double kTwoPi = 6.283185307179586;
+// How hard the squish drives its saturation: the level at which it
+// starts to round is 1 / kDrive.
+constexpr double kDrive = 6.0;
 
 }  // namespace
 
-// Three voices sliding down by semitones through diminished chords into
-// G minor, at 90 BPM: the classic sound of losing, with a sigh in each note.
+// Three voices sliding down by semitones through dominant-seventh chords
+// (C7, B7, Bb7) into G minor, at 90 BPM: the classic sound of losing, with a
+// sigh in each note.
 Track GameOverJingle() {
     ResetNoise(0x6A3E0FE7u);
     const Timeline timeline{117600, 0};  // a 4/4 bar at 90 BPM
@@ -34,6 +38,7 @@ Track GameOverJingle() {
     voice.slideFrom = 0.6f;
     voice.slideTime = 0.08f;
     voice.send = 0.25f;
+    voice.reverb = 0.7f;
     voice.staccato = 0.93f;
 
     Instrument top = voice;
@@ -41,9 +46,9 @@ Track GameOverJingle() {
     top.gain = 0.18f;
     top.pan = 0.15f;
     Instrument middle = voice;
-    middle.pan = -0.3f;
+    middle.pan = -0.5f;
     Instrument low = voice;
-    low.pan = 0.3f;
+    low.pan = 0.5f;
     low.gain = 0.11f;
     Instrument bass;
     bass.wave = Wave::Triangle;
@@ -51,7 +56,7 @@ Track GameOverJingle() {
     bass.decay = 0.4f;
     bass.sustain = 0.7f;
     bass.release = 0.5f;
-    bass.gain = 0.4f;
+    bass.gain = 0.2f;
     bass.staccato = 0.93f;
 
     PlayNotes(mix, top, ParseMelody("Bb4:3 A4:3 Ab4:3 G4:7 |"), timeline);
@@ -59,36 +64,44 @@ Track GameOverJingle() {
     PlayNotes(mix, low, ParseMelody("E4:3 Eb4:3 D4:3 Bb3:7 |"), timeline);
     PlayNotes(mix, bass, ParseMelody("C3:3 B2:3 Bb2:3 G2:7 |"), timeline);
     PlayDrum(mix, Drum::LowTom, timeline.StepFrame(9), 0.35f);
-    ApplyDelay(mix, 117600 * 3 / 16, 0.25f, 0.35f, 2500.0f);
+    ApplyDelay(mix, 117600 * 3 / 16, 0.25f, 0.2f, 2500.0f);
+    ApplyReverb(mix, 1.0, -15.0);
 
     Track track = TakeFrames(mix, frames);
     FadeOutEnd(track, kSampleRate / 10);
     return track;
 }
 
-// A quick upward blip: a narrow pulse sliding up an octave.
+// A springy "boing" well above the tunes' leads: a sine and its octave
+// sweeping up an octave and a fifth from E6 in 60 ms, so that it is heard
+// as a jump and never as a note of the music.
 Track JumpSound() {
-    const int64_t frames = static_cast<int64_t>(0.2 * kSampleRate);
+    const int64_t frames = static_cast<int64_t>(0.18 * kSampleRate);
     Mix mix(frames);
-    Instrument blip;
-    blip.wave = Wave::Pulse;
-    blip.duty = 0.25f;
-    blip.attack = 0.002f;
-    blip.decay = 0.05f;
-    blip.sustain = 0.55f;
-    blip.release = 0.1f;
-    blip.gain = 0.5f;
-    blip.cutoff = 7000.0f;
-    blip.slideFrom = 10.0f;
-    blip.slideTime = 0.1f;
-    PlayTone(mix, blip, 0, static_cast<int64_t>(0.07 * kSampleRate), 81.0f, 1.0f);  // A5
+    Instrument spring;
+    spring.wave = Wave::Sine;
+    spring.attack = 0.002f;
+    spring.decay = 0.05f;
+    spring.sustain = 0.5f;
+    spring.release = 0.08f;
+    spring.gain = 0.5f;
+    spring.slideFrom = 19.0f;
+    spring.slideTime = 0.06f;
+    const auto gate = static_cast<int64_t>(0.08 * kSampleRate);
+    PlayTone(mix, spring, 0, gate, 95.0f, 1.0f);  // B6, reached from E5
+    Instrument sparkle = spring;
+    sparkle.wave = Wave::Triangle;
+    sparkle.gain = 0.18f;
+    sparkle.pan = 0.2f;
+    PlayTone(mix, sparkle, 0, gate, 107.0f, 1.0f);  // the octave above
     Track track = TakeFrames(mix, frames);
     FadeOutEnd(track, kSampleRate / 100);
     return track;
 }
 
 // A wet squish: a thud whose pitch falls, a resonant filter sweeping down
-// through noise, and a quick wobble that makes it squelch.
+// through noise, and a quick wobble that makes it squelch. A soft
+// saturation rounds its peaks, so that it can sit loud over the music.
 Track SquishSound() {
     ResetNoise(0x9C5A15B0u);
     const int64_t frames = static_cast<int64_t>(0.5 * kSampleRate);
@@ -124,6 +137,7 @@ Track SquishSound() {
         crunchLow += 0.35 * (crunch - crunchLow);
 
         double value = attack * (0.7 * thud + squelch + 3.0 * crunchLow * std::exp(-t / 0.08));
+        value = std::tanh(kDrive * value) / kDrive;
         const int64_t toEnd = frames - i;
         if (toEnd < 2205)
             value *= static_cast<double>(toEnd) / 2205.0;

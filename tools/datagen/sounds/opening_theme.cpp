@@ -18,13 +18,14 @@ Instrument Lead() {
     i.decay = 0.35f;
     i.sustain = 0.5f;
     i.release = 0.18f;
-    i.gain = 0.17f;
-    i.pan = 0.1f;
-    i.cutoff = 3200.0f;
+    i.gain = 0.2f;
+    i.pan = 0.05f;
+    i.cutoff = 3600.0f;
     i.vibratoDepth = 0.18f;
     i.vibratoRate = 5.0f;
     i.vibratoDelay = 0.25f;
     i.send = 0.38f;
+    i.reverb = 0.7f;
     i.staccato = 0.92f;
     return i;
 }
@@ -36,10 +37,11 @@ Instrument MusicBox() {
     i.decay = 0.12f;
     i.sustain = 0.0f;
     i.release = 0.25f;
-    i.gain = 0.16f;
-    i.pan = -0.4f;
-    i.cutoff = 6000.0f;
+    i.gain = 0.18f;
+    i.pan = -0.75f;
+    i.cutoff = 9000.0f;
     i.send = 0.35f;
+    i.reverb = 0.8f;
     i.staccato = 1.0f;
     return i;
 }
@@ -51,22 +53,27 @@ Instrument Bell() {
     i.decay = 0.25f;
     i.sustain = 0.3f;
     i.release = 0.2f;
-    i.gain = 0.2f;
-    i.pan = -0.2f;
-    i.cutoff = 5000.0f;
+    i.gain = 0.17f;
+    i.pan = 0.75f;
+    i.cutoff = 8000.0f;
     i.send = 0.35f;
+    i.reverb = 0.8f;
     i.staccato = 0.9f;
     return i;
 }
 
+// A saw through a low-pass that opens well above the fundamental: the
+// bass's overtones carry it on small speakers, not its weight.
 Instrument Bass() {
     Instrument i;
-    i.wave = Wave::Triangle;
+    i.wave = Wave::Saw;
     i.attack = 0.01f;
     i.decay = 0.6f;
     i.sustain = 0.7f;
     i.release = 0.2f;
-    i.gain = 0.36f;
+    i.gain = 0.16f;
+    i.cutoff = 1100.0f;
+    i.reverb = 0.2f;
     i.staccato = 0.9f;
     return i;
 }
@@ -78,10 +85,12 @@ Instrument Drone() {
     i.decay = 2.0f;
     i.sustain = 0.85f;
     i.release = 0.9f;
-    i.gain = 0.055f;
-    i.pan = 0.35f;
-    i.cutoff = 800.0f;
+    i.gain = 0.07f;
+    i.pan = 0.0f;
+    i.cutoff = 1200.0f;
     i.detuneCents = 11.0f;
+    i.spread = 0.8f;
+    i.reverb = 0.6f;
     i.vibratoDepth = 0.05f;
     i.vibratoRate = 0.6f;
     i.vibratoDelay = 0.0f;
@@ -120,13 +129,26 @@ Track OpeningTheme() {
     PlayNotes(mix, Lead(), ParseMelody(kLead), timeline);
     PlayNotes(mix, Bell(), ParseMelody(kAnswer, 8 * 16), timeline);
     PlayNotes(mix, MusicBox(), Arpeggio(chords, "0.12.2..0.13.1..", 5, 0.8f), timeline);
-    PlayNotes(mix, Bass(), BassLine(chords, "r-------r---o-r-", 2), timeline);
+    // The bass walks a little more in the second half, and every fourth
+    // bar the heartbeat skips.
+    PlayNotes(mix, Bass(),
+              BassLine(chords,
+                       Repeat("r-------r---o-r-", 3) + "r-------o---f-o-" +
+                           Repeat("r-------r---o-r-", 3) + "r-------o---f-o-" +
+                           Repeat("r-----o-r---f-o-", 3) + "r---o---f---o-t-" +
+                           Repeat("r-----o-r---f-o-", 3) + "r---o---f---o-t-",
+                       2),
+              timeline);
     PlayNotes(mix, Drone(), Pad(chords, 3), timeline);
     // A heartbeat and a ticking clock.
-    const std::string kicks = Repeat("K..k............", kBars);
-    const std::string ticks = Repeat("..x...x...x...X.", kBars);
+    const std::string kicks = Repeat(Repeat("K..k............", 3) + "K..k......k.k...", kBars / 4);
+    const std::string ticks = Repeat(Repeat("..x...x...x...X.", 3) + "..x...x...xxx.X.", kBars / 4);
+    const std::string hats = Repeat("................", 8) +
+                             Repeat(Repeat("..h...h...h...h.", 3) + "..h...h...h.h.H.", 2);
     PlayDrumPattern(mix, kicks, timeline, 0, 0.4f);
-    PlayDrumPattern(mix, ticks, timeline, 0, 0.12f);
-    ApplyDelay(mix, kBarFrames * 3 / 16, 0.42f, 0.55f, 2500.0f);
-    return FoldLoop(mix, loopFrames);
+    PlayDrumPattern(mix, ticks, timeline, 0, 0.16f);
+    PlayDrumPattern(mix, hats, timeline, 0, 0.08f);
+    ApplyDelay(mix, kBarFrames * 3 / 16, 0.42f, 0.35f, 2500.0f);
+    ApplyReverb(mix, 1.0, -15.0);
+    return FoldLoop(mix, 0, loopFrames);
 }

@@ -58,16 +58,23 @@ void PanGains(float pan, float& left, float& right) {
 // One-pole low-pass coefficient for a cutoff in Hz.
 double LowPassCoefficient(double hz) { return 1.0 - std::exp(-kTwoPi * hz / kSampleRate); }
 
-void AddSample(Mix& mix, int64_t frame, float value, float leftGain, float rightGain, float send) {
+struct Sends {
+    float delay = 0.0f;
+    float reverb = 0.0f;
+};
+
+void AddSample(Mix& mix, int64_t frame, float value, float leftGain, float rightGain, Sends sends) {
     if (frame < 0 || frame >= mix.Frames())
         return;
     size_t i = static_cast<size_t>(frame);
     mix.left[i] += value * leftGain;
     mix.right[i] += value * rightGain;
-    if (send > 0.0f) {
-        mix.sendLeft[i] += value * leftGain * send;
-        mix.sendRight[i] += value * rightGain * send;
+    if (sends.delay > 0.0f) {
+        mix.sendLeft[i] += value * leftGain * sends.delay;
+        mix.sendRight[i] += value * rightGain * sends.delay;
     }
+    if (sends.reverb > 0.0f)
+        mix.reverbSend[i] += value * sends.reverb;
 }
 
 }  // namespace
@@ -76,7 +83,8 @@ Mix::Mix(int64_t frames)
     : left(static_cast<size_t>(frames), 0.0f),
       right(static_cast<size_t>(frames), 0.0f),
       sendLeft(static_cast<size_t>(frames), 0.0f),
-      sendRight(static_cast<size_t>(frames), 0.0f) {}
+      sendRight(static_cast<size_t>(frames), 0.0f),
+      reverbSend(static_cast<size_t>(frames), 0.0f) {}
 
 void ResetNoise(uint32_t seed) { noiseState = seed ? seed : 0x2545F491u; }
 
@@ -103,10 +111,19 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
     const double lowPass = in.cutoff > 0.0f ? LowPassCoefficient(in.cutoff) : 1.0;
     float leftGain, rightGain;
     PanGains(in.pan, leftGain, rightGain);
+    // A spread pair: the first oscillator to one side, the second to the
+    // other, each with its own filter.
+    const bool spread = in.detuneCents != 0.0f && in.spread > 0.0f;
+    float leftGain2 = leftGain, rightGain2 = rightGain;
+    if (spread) {
+        PanGains(std::max(-1.0f, in.pan - in.spread), leftGain, rightGain);
+        PanGains(std::min(1.0f, in.pan + in.spread), leftGain2, rightGain2);
+    }
     const float amplitude = in.gain * velocity;
+    const Sends sends{in.send, in.reverb};
 
     double phase = 0.0, phase2 = 0.37;  // apart, so the pair does not start in step
-    double filtered = 0.0;
+    double filtered = 0.0, filtered2 = 0.0;
     double level = 0.0, levelAtGate = 0.0;
     // The decay falls towards the sustain level by a constant factor a frame.
     const double decayStep = std::exp(-1.0 / (rate * std::max(1e-4f, in.decay)));
@@ -149,8 +166,15 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
             dt2 = std::min(0.5, hz * detune / rate);
         }
         double value = Oscillator(in.wave, phase, dt, in.duty);
+        double value2 = 0.0;
         if (in.detuneCents != 0.0f) {
-            value = 0.5 * (value + Oscillator(in.wave, phase2, dt2, in.duty));
+            value2 = Oscillator(in.wave, phase2, dt2, in.duty);
+            if (!spread) {
+                value = 0.5 * (value + value2);
+            } else {
+                value *= 0.5;
+                value2 *= 0.5;
+            }
             phase2 += dt2;
             if (phase2 >= 1.0)
                 phase2 -= 1.0;
@@ -160,7 +184,12 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
             phase -= 1.0;
         filtered += lowPass * (value - filtered);
         AddSample(mix, frame + i, static_cast<float>(filtered * level * amplitude), leftGain,
-                  rightGain, in.send);
+                  rightGain, sends);
+        if (spread) {
+            filtered2 += lowPass * (value2 - filtered2);
+            AddSample(mix, frame + i, static_cast<float>(filtered2 * level * amplitude), leftGain2,
+                      rightGain2, sends);
+        }
     }
 }
 
@@ -179,37 +208,46 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
     const double rate = kSampleRate;
     double seconds = 0.3;
     float pan = 0.0f;
+    Sends sends;  // the kit sits in the room, the snare and toms most of all
     switch (drum) {
         case Drum::Kick:
             seconds = 0.45;
+            sends.reverb = 0.15f;
             break;
         case Drum::Snare:
             seconds = 0.35;
             pan = 0.05f;
+            sends.reverb = 0.8f;
             break;
         case Drum::ClosedHat:
             seconds = 0.09;
             pan = 0.3f;
+            sends.reverb = 0.3f;
             break;
         case Drum::OpenHat:
             seconds = 0.45;
             pan = 0.3f;
+            sends.reverb = 0.3f;
             break;
         case Drum::Crash:
             seconds = 2.2;
-            pan = -0.25f;
+            pan = -0.3f;
+            sends.reverb = 0.4f;
             break;
         case Drum::Tom:
             seconds = 0.4;
-            pan = -0.2f;
+            pan = -0.3f;
+            sends.reverb = 0.6f;
             break;
         case Drum::LowTom:
             seconds = 0.5;
-            pan = 0.2f;
+            pan = 0.3f;
+            sends.reverb = 0.6f;
             break;
         case Drum::Shaker:
             seconds = 0.07;
-            pan = -0.35f;
+            pan = -0.4f;
+            sends.reverb = 0.3f;
             break;
     }
     float leftGain, rightGain;
@@ -270,7 +308,7 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
         const int64_t toEnd = total - i;
         if (toEnd < 441)
             value *= static_cast<double>(toEnd) / 441.0;
-        AddSample(mix, frame + i, static_cast<float>(value * velocity), leftGain, rightGain, 0.0f);
+        AddSample(mix, frame + i, static_cast<float>(value * velocity), leftGain, rightGain, sends);
     }
 }
 
@@ -291,9 +329,105 @@ void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet, float 
         lineLeft[at] = 0.5f * (mix.sendLeft[i] + mix.sendRight[i]) +
                        feedback * static_cast<float>(dampedRight);
         lineRight[at] = feedback * static_cast<float>(dampedLeft);
-        mix.left[i] += wet * outLeft;
-        mix.right[i] += wet * outRight;
+        // Each echo leans to its side rather than sitting hard on it.
+        constexpr float kCross = 0.25f;
+        mix.left[i] += wet * ((1.0f - kCross) * outLeft + kCross * outRight);
+        mix.right[i] += wet * ((1.0f - kCross) * outRight + kCross * outLeft);
         if (++at == lineLeft.size())
             at = 0;
+    }
+}
+
+namespace {
+
+// A feedback comb with a one-pole low-pass in its loop (high notes die
+// sooner, as in a real room).
+struct Comb {
+    std::vector<float> line;
+    size_t at = 0;
+    float feedback = 0.0f, damp = 0.0f, stored = 0.0f;
+    float Run(float in) {
+        const float out = line[at];
+        stored = out * (1.0f - damp) + stored * damp;
+        line[at] = in + stored * feedback;
+        if (++at == line.size())
+            at = 0;
+        return out;
+    }
+};
+
+struct AllPass {
+    std::vector<float> line;
+    size_t at = 0;
+    float Run(float in) {
+        const float delayed = line[at];
+        line[at] = in + delayed * 0.5f;
+        if (++at == line.size())
+            at = 0;
+        return delayed - in;
+    }
+};
+
+// Line lengths in frames at 44.1 kHz, mutually prime-ish so that the echoes
+// do not pile up on one pitch; the right side's are a little longer.
+constexpr int kCombFrames[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+constexpr int kAllPassFrames[] = {556, 441, 341, 225};
+constexpr int kRightOffset = 23;
+
+}  // namespace
+
+void ApplyReverb(Mix& mix, double decaySeconds, double wetDb) {
+    struct Side {
+        std::vector<Comb> combs;
+        std::vector<AllPass> allPasses;
+        std::vector<float>* out;
+    };
+    Side sides[2];
+    sides[0].out = &mix.left;
+    sides[1].out = &mix.right;
+    for (int s = 0; s < 2; ++s) {
+        const int offset = s == 0 ? 0 : kRightOffset;
+        for (int frames : kCombFrames) {
+            Comb comb;
+            comb.line.assign(static_cast<size_t>(frames + offset), 0.0f);
+            // 60 dB down after decaySeconds: each pass through the line
+            // loses its share of that.
+            comb.feedback = static_cast<float>(
+                std::pow(10.0, -3.0 * (frames + offset) / (decaySeconds * kSampleRate)));
+            comb.damp = 0.25f;
+            sides[s].combs.push_back(std::move(comb));
+        }
+        for (int frames : kAllPassFrames) {
+            AllPass pass;
+            pass.line.assign(static_cast<size_t>(frames + offset), 0.0f);
+            sides[s].allPasses.push_back(std::move(pass));
+        }
+    }
+    // The wet gain makes the room pass wetDb of the energy of a click (of
+    // white noise): measured on a copy of the left side, since the combs
+    // add up in phase at low pitches and the all-passes are not quite flat.
+    double energy = 0.0;
+    {
+        Side probe = sides[0];
+        for (int64_t i = 0; i < static_cast<int64_t>(2.0 * decaySeconds * kSampleRate); ++i) {
+            float sum = 0.0f;
+            for (Comb& comb : probe.combs)
+                sum += comb.Run(i == 0 ? 1.0f : 0.0f);
+            for (AllPass& pass : probe.allPasses)
+                sum = pass.Run(sum);
+            energy += static_cast<double>(sum) * sum;
+        }
+    }
+    const float wet = static_cast<float>(std::pow(10.0, wetDb / 20.0) / std::sqrt(energy));
+    for (Side& side : sides) {
+        for (size_t i = 0; i < mix.reverbSend.size(); ++i) {
+            const float in = mix.reverbSend[i];
+            float sum = 0.0f;
+            for (Comb& comb : side.combs)
+                sum += comb.Run(in);
+            for (AllPass& pass : side.allPasses)
+                sum = pass.Run(sum);
+            (*side.out)[i] += wet * sum;
+        }
     }
 }

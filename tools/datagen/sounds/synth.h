@@ -1,6 +1,6 @@
 // A small synthesizer for the game's music and sounds: band-limited
-// oscillators with envelopes, noise drums and a ping-pong delay, all
-// rendered in float into stereo buffers. Every random number comes from a
+// oscillators with envelopes, noise drums, a ping-pong delay and a room
+// reverb, all rendered in float into stereo buffers. Every random number comes from a
 // fixed-seed generator, so the same score always gives the same samples.
 #pragma once
 
@@ -9,10 +9,11 @@
 
 constexpr int kSampleRate = 44100;
 
-// A stereo float buffer, plus a second one that feeds the delay.
+// A stereo float buffer, plus the sends that feed the delay and the reverb.
 struct Mix {
     std::vector<float> left, right;
     std::vector<float> sendLeft, sendRight;
+    std::vector<float> reverbSend;  // mono: the room takes one input
     explicit Mix(int64_t frames);
     int64_t Frames() const { return static_cast<int64_t>(left.size()); }
 };
@@ -33,7 +34,9 @@ struct Instrument {
     float vibratoRate = 5.5f;    // Hz
     float vibratoDelay = 0.25f;  // seconds before the vibrato fades in
     float detuneCents = 0.0f;    // a second oscillator this far apart; 0 none
+    float spread = 0.0f;         // the detuned pair panned this far apart each way
     float send = 0.0f;           // share sent to the delay
+    float reverb = 0.0f;         // share sent to the reverb
     float slideFrom = 0.0f;      // semitones below the note its pitch starts at
     float slideTime = 0.0f;      // seconds the slide takes
     float staccato = 0.9f;       // share of a note's length that the key is held
@@ -79,3 +82,8 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity);
 // Runs the send buffers through a ping-pong delay with a damped feedback
 // path and adds the echoes into the mix.
 void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet, float dampingHz);
+
+// Runs the reverb send through a small room (parallel damped combs into
+// all-passes, a slightly different set for each side, so the tail is wide)
+// that decays by 60 dB in decaySeconds, and adds it wetDb under the send.
+void ApplyReverb(Mix& mix, double decaySeconds, double wetDb);

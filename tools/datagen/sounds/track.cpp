@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include <lame/lame.h>
+#include "loudness.h"
 #include <vorbis/vorbisenc.h>
 
 namespace {
@@ -30,17 +31,6 @@ Biquad HighPass(double hz, double q) {
             (1.0 - alpha) / a0};
 }
 
-Biquad HighShelf(double hz, double gainDb) {
-    const double a = std::pow(10.0, gainDb / 40.0);
-    const double w = 2.0 * 3.141592653589793 * hz / kSampleRate;
-    const double c = std::cos(w), alpha = std::sin(w) / 2.0 * std::sqrt(2.0);
-    const double root = 2.0 * std::sqrt(a) * alpha;
-    const double a0 = (a + 1) - (a - 1) * c + root;
-    return {a * ((a + 1) + (a - 1) * c + root) / a0, -2 * a * ((a - 1) + (a + 1) * c) / a0,
-            a * ((a + 1) + (a - 1) * c - root) / a0, 2 * ((a - 1) - (a + 1) * c) / a0,
-            ((a + 1) - (a - 1) * c - root) / a0};
-}
-
 // The serial number of every Ogg stream we write: fixed, so the same
 // sound gives the same bytes.
 constexpr int kOggSerial = 0x4D6F7276;
@@ -57,10 +47,11 @@ Track TakeFrames(const Mix& mix, int64_t frames) {
     return track;
 }
 
-Track FoldLoop(const Mix& mix, int64_t loopFrames) {
-    Track track = TakeFrames(mix, loopFrames);
-    for (int64_t i = loopFrames; i < mix.Frames(); ++i) {
-        const auto to = static_cast<size_t>((i - loopFrames) % loopFrames);
+Track FoldLoop(const Mix& mix, int64_t loopStart, int64_t endFrames) {
+    Track track = TakeFrames(mix, endFrames);
+    const int64_t loopFrames = endFrames - loopStart;
+    for (int64_t i = endFrames; i < mix.Frames(); ++i) {
+        const auto to = static_cast<size_t>(loopStart + (i - endFrames) % loopFrames);
         track.left[to] += mix.left[static_cast<size_t>(i)];
         track.right[to] += mix.right[static_cast<size_t>(i)];
     }
@@ -85,42 +76,6 @@ void AppendTrack(Track& track, const Track& more) {
     track.right.insert(track.right.end(), more.right.begin(), more.right.end());
 }
 
-double MeasureLoudness(const Track& track) {
-    Biquad filters[2][2] = {{HighPass(60.0, 0.5), HighShelf(1500.0, 4.0)},
-                            {HighPass(60.0, 0.5), HighShelf(1500.0, 4.0)}};
-    const int64_t block = kSampleRate * 4 / 10;
-    std::vector<double> blocks;
-    double sum = 0.0;
-    int64_t inBlock = 0;
-    for (int64_t i = 0; i < track.Frames(); ++i) {
-        const double l = filters[0][1].Run(filters[0][0].Run(track.left[static_cast<size_t>(i)]));
-        const double r = filters[1][1].Run(filters[1][0].Run(track.right[static_cast<size_t>(i)]));
-        sum += l * l + r * r;
-        if (++inBlock == block) {
-            blocks.push_back(sum / static_cast<double>(block));
-            sum = 0.0;
-            inBlock = 0;
-        }
-    }
-    if (inBlock > 0)
-        blocks.push_back(sum / static_cast<double>(inBlock));
-    double mean = 0.0;
-    for (double b : blocks)
-        mean += b;
-    mean /= std::max<size_t>(1, blocks.size());
-    double gated = 0.0;
-    size_t count = 0;
-    for (double b : blocks) {
-        if (b >= mean * 0.1) {
-            gated += b;
-            ++count;
-        }
-    }
-    if (count == 0 || gated <= 0.0)
-        return -200.0;
-    return 10.0 * std::log10(gated / static_cast<double>(count));
-}
-
 double MeasurePeak(const Track& track) {
     double peak = 0.0;
     for (float s : track.left)
@@ -130,12 +85,52 @@ double MeasurePeak(const Track& track) {
     return peak;
 }
 
-double Master(Track& track, double targetDb, double ceilingDb, const char* name) {
-    const double loudness = MeasureLoudness(track);
+// Rounds off the rare peaks of a tune (a kick, a snare and a crash that
+// meet) so that the tune keeps its ceiling however an effect lands on it:
+// samples up to 3 dB under the ceiling pass as they are, louder ones bend
+// smoothly towards the ceiling and never reach it.
+void RoundPeaks(Track& track, double ceilingDb) {
+    const double ceiling = std::pow(10.0, ceilingDb / 20.0);
+    const double threshold = ceiling * std::pow(10.0, -3.0 / 20.0);
+    const double room = ceiling - threshold;
+    for (std::vector<float>* channel : {&track.left, &track.right}) {
+        for (float& sample : *channel) {
+            const double size = std::fabs(sample);
+            if (size <= threshold)
+                continue;
+            const double over = size - threshold;
+            sample =
+                static_cast<float>(std::copysign(threshold + over * room / (over + room), sample));
+        }
+    }
+}
+
+void RemoveDc(Track& track, int64_t loopStart) {
+    // Two second-order sections: a fourth-order Butterworth high-pass.
+    Biquad filters[2][2] = {{HighPass(20.0, 0.5412), HighPass(20.0, 1.3066)},
+                            {HighPass(20.0, 0.5412), HighPass(20.0, 1.3066)}};
+    std::vector<float>* channels[2] = {&track.left, &track.right};
+    for (int c = 0; c < 2; ++c) {
+        std::vector<float>& samples = *channels[c];
+        auto run = [&](float x) { return filters[c][1].Run(filters[c][0].Run(x)); };
+        if (loopStart >= 0) {
+            for (size_t i = static_cast<size_t>(loopStart); i < samples.size(); ++i)
+                run(samples[i]);
+        }
+        for (float& sample : samples)
+            sample = static_cast<float>(run(sample));
+    }
+}
+
+double Master(Track& track, Measure measure, double targetLufs, double ceilingDb,
+              const char* name) {
+    const double loudness = measure == Measure::Integrated
+                                ? MeasureLoudnessFigures(track.left, track.right).integrated
+                                : MeasureWholeLoudness(track.left, track.right);
     const double peak = MeasurePeak(track);
-    double gainDb = targetDb - loudness;
+    double gainDb = targetLufs - loudness;
     const double peakDb = 20.0 * std::log10(std::max(peak, 1e-9));
-    if (peakDb + gainDb > ceilingDb) {
+    if (measure == Measure::Whole && peakDb + gainDb > ceilingDb) {
         std::fprintf(stderr,
                      "morvisk-gen-sounds: %s held %.1f dB under its loudness target by its peak\n",
                      name, peakDb + gainDb - ceilingDb);
@@ -146,6 +141,8 @@ double Master(Track& track, double targetDb, double ceilingDb, const char* name)
         s *= gain;
     for (float& s : track.right)
         s *= gain;
+    if (measure == Measure::Integrated)
+        RoundPeaks(track, ceilingDb);
     return gainDb;
 }
 
