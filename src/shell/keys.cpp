@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "platform/platform.h"
+#include "shell/netplay.h"
 
 // A held key's counter rises by one per frame with no cap of its own; only
 // the 32-bit range stops it: it saturates at INT32_MAX (after about 414 days
@@ -13,7 +14,8 @@
 void UpdateKeyHoldCounters() {
     uint8_t snapshot[256];
     std::memset(snapshot, 0, sizeof snapshot);  // unreadable keyboard = no key
-    ReadKeyboard(snapshot);
+    if (!NetFrameKeyboard(snapshot))            // online: both machines' keys
+        ReadKeyboard(snapshot);
 
     for (int k = 0; k < 256; k++) {
         if (snapshot[k] != 0) {

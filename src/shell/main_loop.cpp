@@ -9,6 +9,7 @@
 #include "scenery/opening.h"
 #include "shell/assets.h"
 #include "shell/keys.h"
+#include "shell/netplay.h"
 #include "shell/pacing.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"
@@ -80,6 +81,7 @@ static void RunFrame() {
     PresentFrame();
     // Wraps after 2^31 frames (over a year) instead of overflowing.
     shell.frameCounter = static_cast<int32_t>(static_cast<uint32_t>(shell.frameCounter) + 1u);
+    ReportNetFrame();
     if (loopHooks.afterFrame)
         loopHooks.afterFrame(loopHooks.user);
 }
@@ -100,14 +102,19 @@ int RunGame() {
 
     shell.frameCounter = 0;
     // Closing the window shows in one of the three calls; once one of them
-    // asks to leave, the others are not made and the frame does not run.
-    while (PumpMessages() == 0 && ClearDebugText() == 0 && ClearBackBuffer() == 0)
-        RunFrame();
+    // asks to leave, the others are not made and the frame does not run. An
+    // online game also waits for the partner's keys, and ends with the session.
+    if (StartNetplay()) {
+        while (PumpMessages() == 0 && AwaitNetFrame() == 0 && ClearDebugText() == 0 &&
+               ClearBackBuffer() == 0)
+            RunFrame();
+    }
+    int status = StopNetplay();
 
     KeepEndingClear();
     WriteSaveRecord();
     StopPlatform();
-    return 0;
+    return status;
 }
 
 void FatalError(const char* message) {
@@ -128,4 +135,5 @@ void ResetGameState() {
     ResetTileMap();     // frees the cells
     stage = StageState{};
     opening = OpeningScene{};
+    netplay = Netplay{};
 }

@@ -4,22 +4,31 @@
 //
 //   morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]
 //                  [--sound-log FILE] [--loading-frames N]
+//                  [--host PORT | --join HOST:PORT] [--delay N]
+//
+// With --host or --join the runner plays one side of an online game: its
+// replay gives this machine's keys, the partner's come over the network,
+// and every frame runs on the merge of both.
 //
 // A pass is one trip through the main loop, counted from 0 at each
 // PumpMessages (the waits for a key after a fatal error pump too, so they
 // read the replay like the loop does). Exit status: the game's own (0, 1
 // after a fatal error, 255 when the platform cannot start), or 2 for a bad
 // command line or replay.
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
 #include <string>
+#include <thread>
 
 #include "platform/headless.h"
 #include "replay_script.h"
 #include "shell/main_loop.h"
+#include "shell/netplay.h"
 #include "shell/scenes.h"
 #include "stage/character.h"
 #include "stage/stage.h"
@@ -35,6 +44,8 @@ struct Options {
     std::string tracePath;
     std::string soundLogPath;
     int64_t loadingFrames = 0;
+    NetOptions net;
+    int64_t nudgeFrame = -1;  // test aid: this side's game is changed after it
 };
 
 // What the trace keeps of a pass from the start of its scene step.
@@ -62,7 +73,8 @@ Runner runner;
 void Usage() {
     std::fprintf(stderr,
                  "usage: morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]\n"
-                 "                      [--sound-log FILE] [--loading-frames N]\n");
+                 "                      [--sound-log FILE] [--loading-frames N]\n"
+                 "                      [--host PORT | --join HOST:PORT] [--delay N]\n");
 }
 
 bool ParseCount(const char* text, int64_t& value) {
@@ -101,6 +113,29 @@ bool ParseArguments(int argc, char** argv, Options& options) {
                 std::fprintf(stderr, "morvisk-replay: --loading-frames wants a whole number\n");
                 return false;
             }
+        } else if ((arg == "--host" || arg == "--join") && hasValue) {
+            bool host = arg == "--host";
+            options.net.role = host ? NetRole::kHost : NetRole::kGuest;
+            std::string value = argv[++i];
+            if (host ? !ParseNetPort(value, options.net.port)
+                     : !ParseNetHost(value, options.net.address, options.net.port)) {
+                std::fprintf(stderr, "morvisk-replay: %s wants %s\n", arg.c_str(),
+                             arg == "--host" ? "PORT" : "HOST:PORT");
+                return false;
+            }
+        } else if (arg == "--nudge" && hasValue) {
+            if (!ParseCount(argv[++i], options.nudgeFrame)) {
+                std::fprintf(stderr, "morvisk-replay: --nudge wants a frame\n");
+                return false;
+            }
+        } else if (arg == "--delay" && hasValue) {
+            int64_t delay;
+            if (!ParseCount(argv[++i], delay) || delay < 1 || delay > kMaxForcedNetDelay) {
+                std::fprintf(stderr, "morvisk-replay: --delay wants 1 to %d frames\n",
+                             kMaxForcedNetDelay);
+                return false;
+            }
+            options.net.forcedDelay = static_cast<int>(delay);
         } else if (arg.size() > 1 && arg[0] == '-') {
             std::fprintf(stderr, "morvisk-replay: unknown or incomplete option \"%s\"\n",
                          arg.c_str());
@@ -158,7 +193,13 @@ void BeforeSceneStep(void*) {
     runner.traceLineOpen = true;
 }
 
-void AfterFrame(void*) { FinishTraceLine(); }
+// A test aid for online play: after the given frame player 1 stands one
+// pixel to the right on this machine only, so the games go out of step.
+void AfterFrame(void*) {
+    FinishTraceLine();
+    if (runner.pass == runner.options.nudgeFrame)
+        player1.x += 1.0f;
+}
 
 // ---- The platform hooks --------------------------------------------------------
 
@@ -205,6 +246,33 @@ void OnSound(const char* event, const char* path, int mode, void*) {
     else
         std::fprintf(runner.soundLog, "%lld %s %s\n", static_cast<long long>(runner.pass), event,
                      underData);
+}
+
+// ---- Online play -------------------------------------------------------------
+
+// This side's keys for a frame ahead: the replay's keys at that pass.
+GameKeys ReplayKeysAt(int32_t frame, void*) {
+    const std::vector<ReplayLine>& lines = runner.script.lines;
+    auto after =
+        std::upper_bound(lines.begin(), lines.end(), static_cast<int64_t>(frame),
+                         [](int64_t pass, const ReplayLine& line) { return pass < line.pass; });
+    if (after == lines.begin())
+        return 0;
+    uint8_t keys[256] = {};
+    for (uint8_t code : std::prev(after)->keys)
+        keys[code] = 1;
+    return GameKeysFromKeyboard(keys);
+}
+
+// Waiting costs no pass and no time on the game's clock: the loads finish
+// at once, and only the real clock moves.
+bool WaitWithoutPass(void*) {
+    if (!runner.loadsFinished) {
+        HeadlessFinishLoads();
+        runner.loadsFinished = true;
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return true;
 }
 
 // ---- The run -------------------------------------------------------------------
@@ -274,6 +342,8 @@ int main(int argc, char** argv) {
     HeadlessSetSoundHook(OnSound, nullptr);
     loopHooks = {BeforeSceneStep, AfterFrame, nullptr};
     fatalExitHook = EndAfterFatalError;
+    netplay.options = runner.options.net;
+    netplay.hooks = {ReplayKeysAt, WaitWithoutPass, nullptr};
 
     int status = RunGame();
     CloseOutputs();
