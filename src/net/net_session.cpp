@@ -27,6 +27,7 @@ constexpr int kResendEveryMs = 8;      // unconfirmed keys go out again this oft
 constexpr int kKeepAliveEveryMs = 50;  // an empty keys packet, so silence means gone
 constexpr int kHandshakeTimeoutMs = 10000;
 constexpr int kPingRounds = 5;
+constexpr int kGoodbyeMs = 1000;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
@@ -354,6 +355,23 @@ void ServiceLoop() {
     }
 }
 
+// Lets what is queued for the partner (a hello, a goodbye) arrive, then
+// disconnects; gives up after a moment when the partner does not answer.
+void DisconnectGently() {
+    if (!session.host || !session.peer)
+        return;
+    enet_peer_disconnect_later(session.peer, 0);
+    ENetEvent event;
+    int64_t deadline = NowMs() + kGoodbyeMs;
+    while (NowMs() < deadline && enet_host_service(session.host, &event, 10) >= 0) {
+        if (event.type == ENET_EVENT_TYPE_RECEIVE)
+            enet_packet_destroy(event.packet);
+        if (event.type == ENET_EVENT_TYPE_DISCONNECT)
+            return;
+    }
+    enet_peer_reset(session.peer);
+}
+
 void FreeEnet() {
     if (session.host)
         enet_host_destroy(session.host);
@@ -420,8 +438,7 @@ bool NetOpen(const NetOptions& options, const NetIdentity& identity, NetIdleFn i
     int delay = 0;
     if (!WaitForConnection(options, idle, user, error) ||
         !Handshake(options, identity, idle, user, error, delay)) {
-        if (session.peer)
-            enet_peer_disconnect_now(session.peer, 0);
+        DisconnectGently();
         FreeEnet();
         return false;
     }
@@ -449,7 +466,10 @@ uint8_t NetSharedFlags() {
 
 bool NetNextFrameKeys(GameKeys localAhead, GameKeys& merged, NetIdleFn idle, void* user) {
     std::unique_lock<std::mutex> guard(sessionLock);
-    if (!session.running) {
+    // A partner that has left gave its keys up to its last frame: those
+    // frames still run here. Out of step, or left from here, nothing runs.
+    bool over = session.end == NetEnd::kOutOfSync || session.end == NetEnd::kLocalQuit;
+    if (over || (!session.running && !NextFrameReady(session.ledger))) {
         merged = localAhead;
         return false;
     }
@@ -467,7 +487,8 @@ bool NetNextFrameKeys(GameKeys localAhead, GameKeys& merged, NetIdleFn idle, voi
             }
         }
     }
-    if (!session.running) {
+    if (!NextFrameReady(session.ledger) || session.end == NetEnd::kOutOfSync ||
+        session.end == NetEnd::kLocalQuit) {
         merged = localAhead;
         return false;
     }
@@ -556,16 +577,8 @@ void NetClose() {
         outbox.swap(session.outbox);
         for (const auto& bytes : outbox)
             Send(session.peer, kReliableChannel, bytes, true);
-        enet_peer_disconnect_later(session.peer, 0);
-        ENetEvent event;
-        int64_t deadline = NowMs() + 300;
-        while (NowMs() < deadline && enet_host_service(session.host, &event, 10) >= 0) {
-            if (event.type == ENET_EVENT_TYPE_RECEIVE)
-                enet_packet_destroy(event.packet);
-            if (event.type == ENET_EVENT_TYPE_DISCONNECT)
-                break;
-        }
     }
+    DisconnectGently();
     FreeEnet();
 }
 

@@ -66,6 +66,21 @@ bool TraceReachesScene(const std::string& trace, int scene) {
     return false;
 }
 
+// Empty when the two texts are equal, else their first different line.
+std::string FirstDifference(const std::string& a, const std::string& b) {
+    std::istringstream la(a), lb(b);
+    std::string x, y;
+    for (int line = 1;; line++) {
+        bool moreA = static_cast<bool>(std::getline(la, x));
+        bool moreB = static_cast<bool>(std::getline(lb, y));
+        if (!moreA && !moreB)
+            return "";
+        if (!moreA || !moreB || x != y)
+            return "line " + std::to_string(line) + ": \"" + (moreA ? x : "(end)") + "\" vs \"" +
+                   (moreB ? y : "(end)") + "\"";
+    }
+}
+
 // The lines of a replay with only the keys in `keep` (and every comment,
 // pass and quit as they were).
 std::string KeepKeys(const std::string& replay, const std::set<std::string>& keep) {
@@ -238,8 +253,8 @@ TEST_F(OnlineTest, TwoMachinesPlayTheEasyLevelExactlyAsOneMachine) {
     guest.Wait();
     ASSERT_EQ(host.status, 0) << host.Errors();
     ASSERT_EQ(guest.status, 0) << guest.Errors();
-    EXPECT_EQ(host.Trace(), expected);
-    EXPECT_EQ(guest.Trace(), expected);
+    EXPECT_EQ(FirstDifference(host.Trace(), expected), "");
+    EXPECT_EQ(FirstDifference(guest.Trace(), expected), "");
     // Each machine counts the play and the clear in its own save.
     EXPECT_EQ(host.Save().size(), 40u);
     EXPECT_EQ(host.Save(), guest.Save());
@@ -259,10 +274,10 @@ TEST_F(OnlineTest, ALossyReorderingLinkGivesTheSameGame) {
         guest.Wait(120);
         EXPECT_GT(relay.dropped, 100);
     }
-    ASSERT_EQ(host.status, 0) << host.Errors();
+    ASSERT_EQ(host.status, 0) << host.Errors() << guest.Errors();
     ASSERT_EQ(guest.status, 0) << guest.Errors();
-    EXPECT_EQ(host.Trace(), expected);
-    EXPECT_EQ(guest.Trace(), expected);
+    EXPECT_EQ(FirstDifference(host.Trace(), expected), "");
+    EXPECT_EQ(FirstDifference(guest.Trace(), expected), "");
 }
 
 TEST_F(OnlineTest, DifferentGameDataAreRefusedOnBothSides) {
