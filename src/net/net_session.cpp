@@ -5,6 +5,7 @@
 #include <enet/enet.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -26,6 +27,7 @@ constexpr int kIdleEveryMs = 10;
 constexpr int kResendEveryMs = 8;      // unconfirmed keys go out again this often
 constexpr int kKeepAliveEveryMs = 50;  // an empty keys packet, so silence means gone
 constexpr int kHandshakeTimeoutMs = 10000;
+constexpr int kConnectTimeoutMs = 30000;  // the host may still be starting
 constexpr int kPingRounds = 5;
 constexpr int kGoodbyeMs = 1000;
 constexpr double kFrameMs = 1000.0 / 60.0;
@@ -127,7 +129,7 @@ bool ReceiveWithin(int ms, NetMessage& message, bool& lost, NetIdleFn idle, void
 }
 
 bool WaitForConnection(const NetOptions& options, NetIdleFn idle, void* user, std::string& error) {
-    int64_t deadline = NowMs() + kHandshakeTimeoutMs;
+    int64_t deadline = NowMs() + kConnectTimeoutMs;
     int64_t nextIdle = 0;
     for (;;) {
         if (options.role == NetRole::kGuest && NowMs() > deadline)
@@ -372,6 +374,8 @@ void DisconnectGently() {
     enet_peer_reset(session.peer);
 }
 
+bool NotCancelled(void* cancel) { return !static_cast<std::atomic<bool>*>(cancel)->load(); }
+
 void FreeEnet() {
     if (session.host)
         enet_host_destroy(session.host);
@@ -435,9 +439,23 @@ bool NetOpen(const NetOptions& options, const NetIdentity& identity, NetIdleFn i
             return Fail(error, "cannot start a connection");
         }
     }
+    // The hand-shake runs on a thread of its own, so that a window held by
+    // its own events (the controls card, say) cannot stall it.
     int delay = 0;
-    if (!WaitForConnection(options, idle, user, error) ||
-        !Handshake(options, identity, idle, user, error, delay)) {
+    bool opened = false;
+    std::atomic<bool> cancel{false}, done{false};
+    std::thread opener([&] {
+        opened = WaitForConnection(options, NotCancelled, &cancel, error) &&
+                 Handshake(options, identity, NotCancelled, &cancel, error, delay);
+        done = true;
+    });
+    while (!done) {
+        if (!cancel && idle && !idle(user))
+            cancel = true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(kIdleEveryMs));
+    }
+    opener.join();
+    if (!opened) {
         DisconnectGently();
         FreeEnet();
         return false;
@@ -572,9 +590,13 @@ void NetClose() {
     if (serviceThread.joinable())
         serviceThread.join();
     if (session.host && session.peer) {
-        // The goodbye and anything else queued, then a polite disconnect.
+        // Our last keys, sure to arrive (the partner may still need them for
+        // frames it has not run), the goodbye, then a polite disconnect.
         std::vector<std::vector<uint8_t>> outbox;
-        outbox.swap(session.outbox);
+        if (session.ledger.localKnown > session.ledger.delay)
+            outbox.push_back(KeysPacketLocked());
+        outbox.insert(outbox.end(), session.outbox.begin(), session.outbox.end());
+        session.outbox.clear();
         for (const auto& bytes : outbox)
             Send(session.peer, kReliableChannel, bytes, true);
     }

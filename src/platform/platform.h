@@ -128,3 +128,9 @@ int WaitAnyKey();                      // all keys up, then a press or close
 // The window shows the controls card over the frame it shows next and holds
 // the game until a key is pressed. The headless platform shows nothing.
 int ShowControlsCard();
+
+// ---- Online play -----------------------------------------------------------
+// 1: the game keeps running while its window is in the background (an online
+// game, where a held window would hold the partner too); 0, the start value:
+// an inactive window holds the game. Pause and the controls card still hold.
+int SetRunWhileInactive(int on);

@@ -24,6 +24,7 @@ bool started = false;
 std::string debugText;             // everything printed since the last clear
 std::vector<uint32_t> shownFrame;  // back buffer + debug text, as presented
 bool controlsCardAsked = false;    // the window has yet to show the card
+bool runWhileInactive = false;
 
 }  // namespace
 
@@ -41,6 +42,7 @@ void PlatformStateReset() {
     shownFrame.clear();
     shownFrame.shrink_to_fit();
     controlsCardAsked = false;
+    runWhileInactive = false;
     gBackend = &kHeadlessBackend;
 }
 
@@ -138,6 +140,13 @@ int ShowControlsCard() {
     controlsCardAsked = true;
     return 0;
 }
+
+int SetRunWhileInactive(int on) {
+    runWhileInactive = on != 0;
+    return 0;
+}
+
+bool PlatformRunsWhileInactive() { return runWhileInactive; }
 
 bool TakeControlsCardRequest() {
     const bool asked = controlsCardAsked;

@@ -295,7 +295,7 @@ int SdlPump() {
     PollEvents();
     // An inactive window, a pause or the controls card holds the game here
     // until it can go on.
-    while (!ShouldClose() && (!gWindowActive || InputHolding())) {
+    while (!ShouldClose() && ((!gWindowActive && !PlatformRunsWhileInactive()) || InputHolding())) {
         HoldSound(InputHolding());
         if (InputHolding())
             ShowHeldFrame();

@@ -4,6 +4,8 @@
 
 #include <getopt.h>
 
+#include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/sdl_host.h"
@@ -22,6 +24,9 @@ enum OptionCode : int {
     kOptionVersion = 'V',
     kOptionKeys = 0x100,
     kOptionRenderer,
+    kOptionHost,
+    kOptionJoin,
+    kOptionDelay,
 };
 
 const option kLongOptions[] = {
@@ -29,6 +34,9 @@ const option kLongOptions[] = {
     {"version", no_argument, nullptr, kOptionVersion},
     {"keys", no_argument, nullptr, kOptionKeys},
     {"renderer", required_argument, nullptr, kOptionRenderer},
+    {"host", optional_argument, nullptr, kOptionHost},
+    {"join", required_argument, nullptr, kOptionJoin},
+    {"delay", required_argument, nullptr, kOptionDelay},
     {nullptr, 0, nullptr, 0},
 };
 constexpr const char* kShortOptions = ":hV";
@@ -45,6 +53,33 @@ std::string RefusedOption(char** argv) {
     if (word.rfind("--", 0) == 0)
         return word.substr(0, word.find('='));
     return std::string("-") + static_cast<char>(optopt);
+}
+
+bool AllDigits(const char* text) {
+    if (!*text)
+        return false;
+    for (; *text; text++) {
+        if (*text < '0' || *text > '9')
+            return false;
+    }
+    return true;
+}
+
+// --host takes its port as "--host=PORT" or as the next word, when that is
+// a number; without one the default port is used.
+bool ReadHostPort(int argc, char** argv, NetOptions& net) {
+    net.role = NetRole::kHost;
+    const char* port = optarg;
+    if (!port && optind < argc && AllDigits(argv[optind]))
+        port = argv[optind++];
+    return !port || ParseNetPort(port, net.port);
+}
+
+bool ReadDelay(const char* text, int& delay) {
+    if (!AllDigits(text) || std::strlen(text) > 2)
+        return false;
+    delay = std::atoi(text);
+    return delay >= 1 && delay <= kMaxForcedNetDelay;
 }
 
 }  // namespace
@@ -73,6 +108,26 @@ CommandLineVerdict ReadCommandLine(int argc, char** argv, GameOptions& options, 
                     return CommandLineVerdict::Wrong;
                 }
                 break;
+            case kOptionHost:
+                if (!ReadHostPort(argc, argv, options.net)) {
+                    TellWrong(err, "--host wants a port from 1 to 65535");
+                    return CommandLineVerdict::Wrong;
+                }
+                break;
+            case kOptionJoin:
+                options.net.role = NetRole::kGuest;
+                if (!ParseNetHost(optarg, options.net.address, options.net.port)) {
+                    TellWrong(err, "--join wants HOST or HOST:PORT");
+                    return CommandLineVerdict::Wrong;
+                }
+                break;
+            case kOptionDelay:
+                if (!ReadDelay(optarg, options.net.forcedDelay)) {
+                    TellWrong(err, "--delay wants 1 to " + std::to_string(kMaxForcedNetDelay) +
+                                       " frames");
+                    return CommandLineVerdict::Wrong;
+                }
+                break;
             case ':':
                 TellWrong(err, "option '" + RefusedOption(argv) + "' needs a value");
                 return CommandLineVerdict::Wrong;
@@ -95,13 +150,17 @@ void PrintHelp(std::FILE* out) {
                  "Usage: %s [OPTION]...\n"
                  "Morvisk, a two-player platform game for one keyboard.\n"
                  "\n"
-                 "  -h, --help          show this help and exit\n"
-                 "  -V, --version       show the version and exit\n"
-                 "      --keys          show the keys in force (with keys.conf) and the\n"
-                 "                      pads' controls, and exit\n"
-                 "      --renderer=WAY  how frames reach the window: auto (the default:\n"
-                 "                      the GPU only when there is a real one and the\n"
-                 "                      window is scaled), software or gpu\n"
+                 "  -h, --help            show this help and exit\n"
+                 "  -V, --version         show the version and exit\n"
+                 "      --keys            show the keys in force (with keys.conf) and the\n"
+                 "                        pads' controls, and exit\n"
+                 "      --renderer=WAY    how frames reach the window: auto (the default:\n"
+                 "                        the GPU only when there is a real one and the\n"
+                 "                        window is scaled), software or gpu\n"
+                 "      --host[=PORT]     play online: wait for a partner (UDP port 7777)\n"
+                 "      --join HOST[:PORT]  play online: join the game hosted at HOST\n"
+                 "      --delay N         online: frames of input delay (1 to 30; by\n"
+                 "                        default from the measured round trip)\n"
                  "\n"
                  "Keys: A/D walk player 1, J/L walk player 2, W, I or SPACE jump;\n"
                  "P or Esc pauses, F1 shows the controls, Alt+Enter toggles full\n"

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "platform/sdl_host.h"
+#include "net/net_session.h"
 
 // Every option the game understands, in one place. An option that takes a
 // value keeps it here for the start-up to use.
@@ -13,6 +14,7 @@ struct GameOptions {
     bool showVersion = false;
     bool showKeys = false;                     // the keys in force (keys.conf) and the pads
     SdlRenderer renderer = SdlRenderer::Auto;  // --renderer
+    NetOptions net;                            // --host, --join, --delay: an online game
 };
 
 // What main does after the command line has been read.

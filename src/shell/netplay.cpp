@@ -119,12 +119,8 @@ bool StartNetplay() {
         netplay.hooks.localKeys = KeyboardNow;
     if (!netplay.hooks.idle)
         netplay.hooks.idle = ShowWaiting;
-    // Both games begin at the title with everything loaded, whatever each
-    // machine's loading took.
-    while (PendingLoadCount() != 0) {
-        if (!netplay.hooks.idle(netplay.hooks.user))
-            return false;
-    }
+    // Two windows, two people: one of them is always in the background.
+    SetRunWhileInactive(1);
     if (netplay.options.role == NetRole::kHost)
         Say("waiting for a partner on UDP port " + std::to_string(netplay.options.port));
     NetIdentity identity;
@@ -143,6 +139,12 @@ bool StartNetplay() {
     saveRecord.openingSeen = NetSharedFlags() & 1;
     Say("online play: connected, " + std::to_string(NetDelay()) + " frames of delay");
     netplay.framesExchanged = 0;
+    // Both games begin at the title with everything loaded, whatever each
+    // machine's loading took; the partner holds meanwhile.
+    while (PendingLoadCount() != 0) {
+        if (!netplay.hooks.idle(netplay.hooks.user))
+            return false;
+    }
     return true;
 }
 

@@ -128,4 +128,39 @@ TEST(CommandLine, HelpNamesEveryOptionAndVersionIsOneLine) {
     EXPECT_EQ(version.find('\n'), version.size() - 1) << version;
 }
 
+TEST(CommandLine, OnlineOptionsChooseTheRoleAddressPortAndDelay) {
+    struct Case {
+        std::vector<std::string> args;
+        NetRole role;
+        std::string address;
+        int port, delay;
+    } cases[] = {
+        {{"--host"}, NetRole::kHost, "", 7777, 0},
+        {{"--host", "9000"}, NetRole::kHost, "", 9000, 0},
+        {{"--host=9001", "--delay", "4"}, NetRole::kHost, "", 9001, 4},
+        {{"--join", "example.org"}, NetRole::kGuest, "example.org", 7777, 0},
+        {{"--join=127.0.0.1:9000"}, NetRole::kGuest, "127.0.0.1", 9000, 0},
+    };
+    for (const Case& c : cases) {
+        Outcome out = Read(c.args);
+        EXPECT_EQ(out.verdict, CommandLineVerdict::Run) << c.args[0] << out.err;
+        EXPECT_EQ(out.options.net.role, c.role) << c.args[0];
+        EXPECT_EQ(out.options.net.address, c.address) << c.args[0];
+        EXPECT_EQ(out.options.net.port, c.port) << c.args[0];
+        EXPECT_EQ(out.options.net.forcedDelay, c.delay) << c.args[0];
+    }
+    for (std::vector<std::string> bad :
+         std::vector<std::vector<std::string>>{{"--host=0"},
+                                               {"--host=x"},
+                                               {"--join"},
+                                               {"--join", ":80"},
+                                               {"--delay", "0"},
+                                               {"--delay", "31"},
+                                               {"--host", "9000", "9001"}}) {
+        Outcome out = Read(bad);
+        EXPECT_EQ(out.verdict, CommandLineVerdict::Wrong) << bad[0];
+        EXPECT_NE(out.err.find("try 'morvisk --help'"), std::string::npos) << out.err;
+    }
+}
+
 }  // namespace

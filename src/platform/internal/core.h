@@ -18,6 +18,8 @@ const char* PlatformWindowTitle();
 void PlatformStateReset();
 // Whether the game has asked for the controls card since the last call.
 bool TakeControlsCardRequest();
+// Whether an inactive window goes on running the game (SetRunWhileInactive).
+bool PlatformRunsWhileInactive();
 
 // ---- Drawing (render.cpp) --------------------------------------------------
 // The back buffer that every drawing call writes to: 640 x 480 XRGB8888,
