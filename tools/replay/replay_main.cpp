@@ -198,7 +198,7 @@ void BeforeSceneStep(void*) {
 void AfterFrame(void*) {
     FinishTraceLine();
     if (runner.pass == runner.options.nudgeFrame)
-        player1.x += 1.0f;
+        stage.player1.x += 1.0f;
 }
 
 // ---- The platform hooks --------------------------------------------------------
