@@ -37,8 +37,10 @@ frames=$(awk '$2 == "quit" { print $1 }' "$replay")
 
 printf '%-18s %-14s %-12s %s\n' "round trip added" "input delay" "wall time" "frames per second"
 for rtt in 0 50 100 150; do
-  if ((rtt > 0)); then
-    ip netns exec "$ns" tc qdisc replace dev lo root netem delay "$((rtt / 2))ms"
+  if ((rtt > 0)) &&
+     ! ip netns exec "$ns" tc qdisc replace dev lo root netem delay "$((rtt / 2))ms" 2>/dev/null; then
+    echo "(this kernel has no netem qdisc: the slower links cannot be measured here)"
+    break
   fi
   rm -rf "$work"/*/save
   start=$(date +%s.%N)
