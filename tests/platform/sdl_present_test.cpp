@@ -1,6 +1,9 @@
 // Presenting in the SDL window: where the frame lands, its nearest-pixel
 // scaling (fast whole-number path and any other scale alike), the choice of
 // renderer, and the window surface path on SDL's offscreen driver.
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -181,6 +184,11 @@ TEST_F(SdlPresent, SoftwareShowsTheFrameInTheWindowSurfaceBeforeAndAfterFullScre
 }
 
 TEST_F(SdlPresent, GpuChoiceUsesTheRendererFromTheStart) {
+#if defined(__SANITIZE_ADDRESS__)
+    // The system's GL libraries, loaded for the renderer and unloaded at its
+    // end, keep allocations that the leak checker can report but never name.
+    __lsan::ScopedDisabler glAllocationsAreTheSystems;
+#endif
     if (!Start(SdlRenderer::Gpu))
         GTEST_SKIP() << "no renderer on the offscreen driver here: " << message;
     const std::vector<uint32_t> frame = DistinctFrame();
