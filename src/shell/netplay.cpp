@@ -21,7 +21,8 @@ Netplay netplay;
 
 namespace {
 
-// Every file the game reads: two machines play one game only with the same.
+// The pictures and maps: what the game's state and frames depend on, so two
+// machines play one game only with the same. The music changes neither.
 constexpr const char* kDataFiles[] = {
     "data/graphic/slime_purple.bmp", "data/graphic/flame.bmp",  "data/graphic/GAMEOVER_1.bmp",
     "data/graphic/GAMEOVER_2.bmp",   "data/graphic/ending.bmp", "data/graphic/logo.bmp",
