@@ -11,7 +11,7 @@
 #include "platform/headless.h"
 #include "platform/internal/sdl_present.h"
 #include "platform/platform.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/main_loop.h"
 #include "stage/stage.h"
 

@@ -120,6 +120,19 @@ int FileRead_read(void* buffer, int size, int file);
 int CloseKitFile(int file);
 int64_t FileRead_size(int file);  // bytes in the file, or -1
 
+// ---- Fatal errors ----------------------------------------------------------
+// A state the game cannot go on from: shows the message over the frame drawn
+// so far, waits for a key (or the window's close), runs the game's handler,
+// stops the platform and ends the process with status 1. Never returns.
+[[noreturn]] void FatalError(const char* message);
+// What the game still does on the way out of a fatal error, after the key
+// and before the platform stops (the shell writes the save record); null
+// for nothing.
+void SetFatalErrorHandler(void (*handler)());
+// How a fatal error ends the process: std::exit, unless a tool or a test
+// puts in its own (it must not return; it may throw). Null restores exit.
+void SetFatalErrorExit(void (*exitProcess)(int status));
+
 // ---- Debug text and waiting ------------------------------------------------
 int PrintDebugText(const char* text);  // drawn over the frame at each present
 int WaitAnyKey();                      // all keys up, then a press or close

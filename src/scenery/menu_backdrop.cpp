@@ -7,7 +7,7 @@
 #include "scenery/opening.h"
 #include "scenery/scenery_blocks.h"
 #include "scenery/screen_coord.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

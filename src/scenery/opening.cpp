@@ -6,7 +6,7 @@
 
 #include "scenery/scenery_blocks.h"
 #include "scenery/screen_coord.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 OpeningScene opening;
 

@@ -4,7 +4,7 @@
 #include <cstdio>
 
 #include "record/save_record.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

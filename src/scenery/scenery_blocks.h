@@ -3,7 +3,7 @@
 #pragma once
 
 #include "platform/platform.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 // characterSheet cells of the scenery row.
 constexpr int kCeilingBlock = 52;

@@ -7,7 +7,7 @@
 #include "platform/platform.h"
 #include "record/save_record.h"
 #include "scenery/opening.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/keys.h"
 #include "shell/netplay.h"
 #include "shell/pacing.h"
@@ -19,9 +19,6 @@
 
 ShellState shell;
 
-static void ExitProcess(int status) { std::exit(status); }
-
-void (*fatalExitHook)(int status) = ExitProcess;
 LoopHooks loopHooks;
 
 constexpr int kIconResource = 101;
@@ -44,11 +41,14 @@ static bool StartGame() {
 
     shell.currentScene = kSceneTitle;
     LoadSaveRecord();
+    // The record of this run is kept even when a fatal error ends it.
+    SetFatalErrorHandler(WriteSaveRecord);
 
     // Only the start-up assets load in the background; every later load (the
     // maps) completes before its call returns.
     SetBackgroundLoading(1);
     LoadGameAssets();
+    shell.soundRequests = SoundRequests{};  // no jump or crush is pending yet
     shell.lastMusic = assets.openingMusic;  // the handles exist only from here on
     SetBackgroundLoading(0);
     return true;
@@ -115,17 +115,6 @@ int RunGame() {
     WriteSaveRecord();
     StopPlatform();
     return status;
-}
-
-void FatalError(const char* message) {
-    PrintDebugText(message);
-    PresentFrame();  // the frame drawn so far, with the message over it
-    WaitAnyKey();
-    // The record of this run is kept even though the run ends here.
-    WriteSaveRecord();
-    StopPlatform();
-    fatalExitHook(1);
-    std::exit(1);  // a hook that returned has not ended the process
 }
 
 void ResetGameState() {

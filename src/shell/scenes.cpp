@@ -9,7 +9,7 @@
 #include "scenery/menu_backdrop.h"
 #include "scenery/opening.h"
 #include "scenery/results.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/keys.h"
 #include "shell/main_loop.h"
 #include "shell/shell_state.h"

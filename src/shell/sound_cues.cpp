@@ -2,7 +2,7 @@
 #include "shell/sound_cues.h"
 
 #include "platform/platform.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/main_loop.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"

@@ -3,7 +3,7 @@
 // hit box stops one pixel short of a Solid cell; then the ground test.
 #include "stage/collision.h"
 
-#include "shell/main_loop.h"
+#include "platform/platform.h"
 #include "stage/tile_map.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Drawing a stage frame: the back, the window of cells, the characters and
 // the flame over everything.
 #include "platform/platform.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "stage/character.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"

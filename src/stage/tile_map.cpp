@@ -25,7 +25,6 @@
 #include <string>
 
 #include "platform/platform.h"
-#include "shell/main_loop.h"
 #include "stage/truncate.h"
 
 TileMap tileMap;

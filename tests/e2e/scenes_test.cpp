@@ -9,7 +9,7 @@
 #include "platform/headless.h"
 #include "platform/internal/core.h"
 #include "platform/platform.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/main_loop.h"
 #include "shell/scenes.h"
 #include "shell/shell_state.h"

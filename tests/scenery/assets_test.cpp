@@ -10,9 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/internal/audio.h"
-#include "shell/assets.h"
-#include "shell/sound_cues.h"
-#include "shell/shell_state.h"
+#include "assets/assets.h"
 #include "scenery_fixture.h"
 
 namespace {
@@ -138,13 +136,6 @@ TEST_F(AssetsTest, EverySoundComesFromItsFile) {
         "data/music/gusya.mp3",          "data/music/main_bgm.ogg",
         "data/music/jump.ogg",           "data/music/オープニング.ogg"};
     EXPECT_EQ(startedPaths, expected);
-}
-
-TEST_F(AssetsTest, ClearsBothSoundRequests) {
-    shell.soundRequests = {1, 1};
-    LoadAssetsNow();
-    EXPECT_EQ(shell.soundRequests.jumpRequest, 0);
-    EXPECT_EQ(shell.soundRequests.crushRequest, 0);
 }
 
 class AssetSoundsTest : public SceneryTest {

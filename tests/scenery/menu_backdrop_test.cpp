@@ -8,7 +8,7 @@
 #include "scenery/menu_backdrop.h"
 #include "scenery/opening.h"
 #include "scenery_fixture.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include "scenery/opening.h"
 #include "scenery_fixture.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include "scenery/menu_backdrop.h"
 #include "scenery/results.h"
 #include "scenery_fixture.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/headless.h"
 #include "record/save_record.h"
 #include "scenery/opening.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 
 namespace {
 

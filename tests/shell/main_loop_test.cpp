@@ -10,7 +10,7 @@
 #include "platform/platform.h"
 #include "record/save_record.h"
 #include "scratch_dir.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "shell/keys.h"
 #include "shell/main_loop.h"
 #include "shell/scenes.h"
@@ -90,7 +90,7 @@ protected:
         HeadlessSetPumpHook(OnPump, nullptr);
         HeadlessSetPresentHook(OnPresent, nullptr);
         loopHooks = {BeforeSceneStep, nullptr, nullptr};
-        fatalExitHook = ThrowFatalExit;
+        SetFatalErrorExit(ThrowFatalExit);
     }
     void TearDown() override {
         loopHooks = {};
@@ -103,6 +103,7 @@ protected:
 };
 
 TEST_F(MainLoop, StartsUpAndEndsWithTheSaveRecordWritten) {
+    shell.soundRequests = {1, 1};  // start-up clears them
     EXPECT_EQ(RunGame(), 0);
     ASSERT_EQ(run.views.size(), 5u);  // passes 0..4; the close at pass 5
     for (int i = 0; i < 5; i++) {
@@ -115,6 +116,8 @@ TEST_F(MainLoop, StartsUpAndEndsWithTheSaveRecordWritten) {
     EXPECT_STREQ(PlatformWindowTitle(), "Morvisk");
     EXPECT_EQ(PlatformIconResource(), 101);
     EXPECT_EQ(shell.lastMusic, assets.openingMusic);
+    EXPECT_EQ(shell.soundRequests.jumpRequest, 0);
+    EXPECT_EQ(shell.soundRequests.crushRequest, 0);
     EXPECT_EQ(ReadBytes("save/save.dat").size(), 40u);
 }
 

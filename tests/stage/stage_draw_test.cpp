@@ -9,7 +9,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/assets.h"
+#include "assets/assets.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 #include "stage_support.h"

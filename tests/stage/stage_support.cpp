@@ -10,8 +10,7 @@
 
 #include "platform/headless.h"
 #include "platform/platform.h"
-#include "shell/assets.h"
-#include "shell/main_loop.h"
+#include "assets/assets.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 
@@ -134,7 +133,8 @@ void ResetStageWorld() {
     ResetGameAssets();
     ResetTileMap();
     stage = StageState{};
-    fatalExitHook = ThrowInsteadOfExit;
+    SetFatalErrorHandler(nullptr);
+    SetFatalErrorExit(ThrowInsteadOfExit);
     std::error_code ignored;
     fs::remove_all("data", ignored);
     fs::create_directories("data/fmf");

@@ -26,6 +26,7 @@
 #include <thread>
 
 #include "platform/headless.h"
+#include "platform/platform.h"
 #include "replay_script.h"
 #include "shell/main_loop.h"
 #include "shell/netplay.h"
@@ -341,7 +342,7 @@ int main(int argc, char** argv) {
     HeadlessSetPresentHook(OnPresent, nullptr);
     HeadlessSetSoundHook(OnSound, nullptr);
     loopHooks = {BeforeSceneStep, AfterFrame, nullptr};
-    fatalExitHook = EndAfterFatalError;
+    SetFatalErrorExit(EndAfterFatalError);
     netplay.options = runner.options.net;
     netplay.hooks = {ReplayKeysAt, WaitWithoutPass, nullptr};
 

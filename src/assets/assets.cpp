@@ -1,10 +1,5 @@
 // The table of every picture, sound and font, requested once at start-up.
-#include "shell/assets.h"
-
-#include <cstring>
-
-#include "shell/sound_cues.h"
-#include "shell/shell_state.h"
+#include "assets/assets.h"
 
 GameAssets assets;
 
@@ -61,9 +56,6 @@ void LoadGameAssets() {
     SetSoundVolume(kOpeningVolume, assets.openingMusic);
     SetSoundVolume(kEndingVolume, assets.endingMusic);
     SetSoundLoopStartMs(kStageMusicLoopStartMs, assets.stageMusic);
-
-    shell.soundRequests.jumpRequest = 0;
-    shell.soundRequests.crushRequest = 0;
 
     assets.font20 = CreateFontToHandle(nullptr, kFontSize, kFontDefault, kFontDefault, kFontDefault,
                                        kFontDefault, 0, kFontDefault);
