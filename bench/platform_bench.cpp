@@ -9,40 +9,28 @@
 
 #include "platform/headless.h"
 #include "platform/internal/core.h"
+#include "platform/picture_files.h"
 #include "platform/platform.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
-// Writes a 24-bit BMP of width x height with a green (key) border pixel
-// pattern, so that keyed drawing has pixels to skip.
+// Writes a 24-bit BMP of width x height with a green (key) pixel pattern,
+// so that keyed drawing has pixels to skip.
 std::string WritePicture(const char* name, int width, int height) {
-    std::string path = std::string("/tmp/morvisk_bench_") + name;
-    const int rowBytes = (width * 3 + 3) / 4 * 4;
-    std::vector<uint8_t> file(54 + size_t(rowBytes) * size_t(height), 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(width));
-    put32(22, uint32_t(height));
-    file[26] = 1;
-    file[28] = 24;
+    const std::string path = ScratchFile(name);
+    std::vector<uint32_t> pixels(size_t(width) * size_t(height));
     for (int y = 0; y < height; ++y) {
+        const int fromBottom = height - 1 - y;
         for (int x = 0; x < width; ++x) {
-            uint8_t* p = file.data() + 54 + size_t(y) * size_t(rowBytes) + size_t(x) * 3;
-            bool key = (x + y) % 5 == 0;
-            p[0] = key ? 0 : uint8_t(x * 7);
-            p[1] = key ? 255 : uint8_t(y * 3);
-            p[2] = key ? 0 : uint8_t(x ^ y);
+            const bool key = (x + fromBottom) % 5 == 0;
+            pixels[size_t(y) * size_t(width) + size_t(x)] =
+                key ? 0x00ff00u
+                    : (uint32_t(uint8_t(x ^ fromBottom)) << 16) |
+                          (uint32_t(uint8_t(fromBottom * 3)) << 8) | uint8_t(x * 7);
         }
     }
-    std::ofstream(path, std::ios::binary)
-        .write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    WriteBmpFile(path.c_str(), width, height, pixels.data());
     return path;
 }
 

@@ -1,14 +1,14 @@
 // The picture generator: files, sizes, transparent colour and cell layout.
-#include <unistd.h>
 #include <gtest/gtest.h>
 
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
+
+#include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -32,11 +32,6 @@ struct Bmp {
     }
 };
 
-std::vector<uint8_t> ReadFile(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
     return b[at] | (b[at + 1] << 8) | (b[at + 2] << 16) | (static_cast<uint32_t>(b[at + 3]) << 24);
 }
@@ -44,7 +39,7 @@ uint32_t Le32(const std::vector<uint8_t>& b, size_t at) {
 // Reads an uncompressed bottom-up BMP; leaves width 0 when it is not one.
 Bmp ReadBmp(const fs::path& path) {
     Bmp bmp;
-    std::vector<uint8_t> b = ReadFile(path);
+    std::vector<uint8_t> b = ReadBytes(path);
     if (b.size() < 54 || b[0] != 'B' || b[1] != 'M')
         return bmp;
     const uint32_t offset = Le32(b, 10);
@@ -71,29 +66,21 @@ Bmp ReadBmp(const fs::path& path) {
     return bmp;
 }
 
-fs::path Generate(const std::string& name) {
-    // One folder per test process: CTest runs the tests of this file in
-    // parallel processes, and they must not clear each other's pictures.
-    fs::path dir =
-        fs::temp_directory_path() / ("morvisk-pictures-" + std::to_string(getpid()) + "-" + name);
-    fs::remove_all(dir);
+// The pictures the build drew for the game folder.
+const fs::path kBuiltPictures = fs::path(MORVISK_GAME_DIR) / "data" / "graphic";
+
+// Runs the generator into `folder`; gives the folder of its pictures.
+fs::path Generate(const fs::path& folder) {
     const std::string command =
-        std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-pictures\" \"" + dir.string() + "\"";
+        std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-pictures\" \"" + folder.string() + "\"";
     EXPECT_EQ(std::system(command.c_str()), 0) << command;
-    return dir / "graphic";
+    return folder / "graphic";
 }
 
 class Pictures : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() { dir_ = new fs::path(Generate("a")); }
-    static void TearDownTestSuite() {
-        fs::remove_all(dir_->parent_path());
-        delete dir_;
-    }
-    static Bmp Load(const std::string& name) { return ReadBmp(*dir_ / name); }
-    static fs::path* dir_;
+    static Bmp Load(const std::string& name) { return ReadBmp(kBuiltPictures / name); }
 };
-fs::path* Pictures::dir_ = nullptr;
 
 TEST_F(Pictures, EveryFileHasItsSizeAsUncompressed24BitBmp) {
     struct Expected {
@@ -238,18 +225,17 @@ TEST_F(Pictures, TilesAndSlimeFramesAreDrawnInTheirCells) {
     }
 }
 
-TEST(PicturesDeterminism, TwoRunsWriteTheSameBytes) {
-    const fs::path a = Generate("b"), b = Generate("c");
+TEST(PicturesDeterminism, AFreshRunWritesTheBytesOfTheBuild) {
+    const ScratchDir scratch(ScratchDir::kStayOutside, "pictures");
+    const fs::path fresh = Generate(scratch.path());
     int compared = 0;
-    for (const auto& entry : fs::directory_iterator(a)) {
-        const fs::path other = b / entry.path().filename();
-        ASSERT_TRUE(fs::exists(other)) << other;
-        EXPECT_EQ(ReadFile(entry.path()), ReadFile(other)) << entry.path().filename();
+    for (const auto& entry : fs::directory_iterator(fresh)) {
+        const fs::path built = kBuiltPictures / entry.path().filename();
+        ASSERT_TRUE(fs::exists(built)) << built;
+        EXPECT_EQ(ReadBytes(entry.path()), ReadBytes(built)) << entry.path().filename();
         ++compared;
     }
     EXPECT_EQ(compared, 12);
-    fs::remove_all(a.parent_path());
-    fs::remove_all(b.parent_path());
 }
 
 }  // namespace

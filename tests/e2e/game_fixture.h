@@ -3,14 +3,13 @@
 // pictures that morvisk-replay saves.
 #pragma once
 
-#include <png.h>
-
 #include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
 
-#include "../replay/replay_harness.h"
+#include "support/replay_harness.h"
+#include "support/pictures.h"
 
 // ---- Pictures ------------------------------------------------------------------
 
@@ -24,39 +23,7 @@ constexpr uint32_t kEndingColour = 0x40C0C0;
 constexpr uint32_t kSlimeColour = 0x9020A0;
 
 inline void WriteBmp(const std::string& path, int width, int height, uint32_t colour) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const uint32_t dataSize = static_cast<uint32_t>(rowBytes * height);
-    std::vector<uint8_t> file;
-    auto put = [&](uint32_t value, int bytes) {
-        for (int i = 0; i < bytes; i++)
-            file.push_back(static_cast<uint8_t>(value >> (8 * i)));
-    };
-    file.push_back('B');
-    file.push_back('M');
-    put(54 + dataSize, 4);
-    put(0, 4);
-    put(54, 4);
-    put(40, 4);
-    put(static_cast<uint32_t>(width), 4);
-    put(static_cast<uint32_t>(height), 4);
-    put(1, 2);
-    put(24, 2);
-    put(0, 4);
-    put(dataSize, 4);
-    put(2835, 4);
-    put(2835, 4);
-    put(0, 4);
-    put(0, 4);
-    for (int y = 0; y < height; y++) {
-        for (int x = 0; x < width; x++) {
-            file.push_back(static_cast<uint8_t>(colour));
-            file.push_back(static_cast<uint8_t>(colour >> 8));
-            file.push_back(static_cast<uint8_t>(colour >> 16));
-        }
-        for (int pad = width * 3; pad < rowBytes; pad++)
-            file.push_back(0);
-    }
-    WriteBytes(path, file);
+    WriteBmpOf(path, width, height, [colour](int, int) { return colour; });
 }
 
 // ---- Sounds ----------------------------------------------------------------------
@@ -183,21 +150,7 @@ constexpr int kMiddlePlays = 16, kMiddleClears = 20, kHardestPlays = 28;
 // ---- Saved frames ------------------------------------------------------------------
 
 // A saved 640 x 480 frame as XRGB8888, or empty if it cannot be read.
-inline std::vector<uint32_t> ReadShot(const std::string& path) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return {};
-    image.format = PNG_FORMAT_BGRA;
-    std::vector<uint8_t> bgra(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, bgra.data(), 0, nullptr))
-        return {};
-    std::vector<uint32_t> pixels(bgra.size() / 4);
-    for (size_t i = 0; i < pixels.size(); i++)
-        pixels[i] = static_cast<uint32_t>(bgra[4 * i + 2]) << 16 |
-                    static_cast<uint32_t>(bgra[4 * i + 1]) << 8 | bgra[4 * i];
-    return pixels;
-}
+inline std::vector<uint32_t> ReadShot(const std::string& path) { return ReadPng(path).pixels; }
 
 inline uint32_t PixelAt(const std::vector<uint32_t>& frame, int x, int y) {
     return frame.at(static_cast<size_t>(y) * 640 + static_cast<size_t>(x));

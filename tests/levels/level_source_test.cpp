@@ -17,7 +17,7 @@ const std::string kLegend =
 
 ToolRun Generate(const ScratchFolder& work, const std::string& source) {
     std::filesystem::create_directories(work / "levels");
-    WriteWholeFile(work / "levels/tiny.txt", source);
+    WriteText(work / "levels/tiny.txt", source);
     return RunGameTool("morvisk-gen-levels", {"levels", "data"}, work.path());
 }
 
@@ -28,7 +28,7 @@ TEST(LevelSource, BecomesAnFmfMapWithOneLayerOfByteCells) {
                                            "#^^^^^^^^GG^^^^^^^^#\n"
                                            "####################\n");
     ASSERT_EQ(run.status, 0) << run.output;
-    const std::string fmf = ReadWholeFile(work / "data/fmf/tiny.fmf");
+    const std::string fmf = ReadText(work / "data/fmf/tiny.fmf");
     const std::string header("FMF_\x3c\0\0\0\x14\0\0\0\x03\0\0\0\x20\x20\x01\x08", 20);
     ASSERT_EQ(fmf.size(), 20u + 60u);
     EXPECT_EQ(fmf.substr(0, 20), header);

@@ -1,8 +1,5 @@
 #include "level_tools.h"
 
-#include <stdlib.h>
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -10,61 +7,6 @@
 #include <stdexcept>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::string Quoted(const std::string& text) {
-    std::string out = "'";
-    for (char c : text) {
-        if (c == '\'')
-            out += "'\\''";
-        else
-            out += c;
-    }
-    return out + "'";
-}
-
-}  // namespace
-
-ScratchFolder::ScratchFolder() {
-    std::string pattern = (fs::temp_directory_path() / "morvisk-levels-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a scratch folder");
-    path_ = pattern;
-}
-
-ScratchFolder::~ScratchFolder() {
-    std::error_code ec;
-    fs::remove_all(path_, ec);
-}
-
-ToolRun RunGameTool(const std::string& tool, const std::vector<std::string>& args,
-                    const std::string& workDir) {
-    const std::string outputFile = workDir + "/.tool-output";
-    std::string command =
-        "cd " + Quoted(workDir) + " && " + Quoted(std::string(MORVISK_GAME_DIR) + "/" + tool);
-    for (const std::string& arg : args)
-        command += " " + Quoted(arg);
-    command += " >" + Quoted(outputFile) + " 2>&1";
-    ToolRun run;
-    const int raw = std::system(command.c_str());
-    if (raw != -1 && WIFEXITED(raw))
-        run.status = WEXITSTATUS(raw);
-    run.output = ReadWholeFile(outputFile);
-    return run;
-}
-
-std::string ReadWholeFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream all;
-    all << in.rdbuf();
-    return all.str();
-}
-
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out << bytes;
-}
 
 std::string MakeFmf(const std::vector<std::vector<uint8_t>>& rows) {
     auto little32 = [](uint32_t v) {
@@ -95,12 +37,12 @@ void PrepareDataFolder(const std::string& workDir, const std::string& mapBytes) 
     fs::create_directories(data / "fmf");
     for (const char* folder : {"graphic", "music", "font"})
         fs::create_directory_symlink(gameData / folder, data / folder);
-    WriteWholeFile((data / "fmf" / "easy.fmf").string(), mapBytes);
+    WriteText((data / "fmf" / "easy.fmf").string(), mapBytes);
 }
 
 std::vector<TraceLine> ReadTrace(const std::string& path) {
     std::vector<TraceLine> lines;
-    std::istringstream in(ReadWholeFile(path));
+    std::istringstream in(ReadText(path));
     std::string line;
     bool header = true;
     while (std::getline(in, line)) {
@@ -156,7 +98,7 @@ bool TraceClearsTheStage(const std::vector<TraceLine>& trace, std::string& why) 
 }
 
 bool ReadSavedRecord(const std::string& path, SavedRecord& record) {
-    const std::string bytes = ReadWholeFile(path);
+    const std::string bytes = ReadText(path);
     if (bytes.size() != 40)
         return false;
     auto at = [&](size_t offset) {

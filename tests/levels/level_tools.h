@@ -1,38 +1,20 @@
-// Helpers for the level tests: scratch folders, running the game's tools,
-// reading their traces and the save file they leave.
+// Helpers for the level tests: scratch folders, maps, and reading the
+// traces and the save file the game's tools leave.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-// A fresh folder under the system's temporary folder, removed with all it
-// holds when the object goes.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::string& path() const { return path_; }
-    std::string operator/(const std::string& name) const { return path_ + "/" + name; }
+#include "support/files.h"
+#include "support/run_tool.h"
+#include "support/scratch_dir.h"
 
-private:
-    std::string path_;
+// The level tests' scratch folder: made fresh, not entered, removed with
+// all it holds when the object goes.
+struct ScratchFolder : ScratchDir {
+    ScratchFolder() : ScratchDir(kStayOutside, "levels") {}
 };
-
-struct ToolRun {
-    int status = -1;     // the exit status, or -1 when it did not exit normally
-    std::string output;  // stdout and stderr together
-};
-
-// Runs a program of the game folder with the given arguments inside the
-// folder `workDir`.
-ToolRun RunGameTool(const std::string& tool, const std::vector<std::string>& args,
-                    const std::string& workDir);
-
-std::string ReadWholeFile(const std::string& path);
-void WriteWholeFile(const std::string& path, const std::string& bytes);
 
 // An FMF map of 20 columns, 8-bit cells, from rows of cell values.
 std::string MakeFmf(const std::vector<std::vector<uint8_t>>& rows);

@@ -49,13 +49,13 @@ std::string MapWithoutAWay() {
 
 TEST(Solver, FindsTheWayThroughASmallMapAndItsReplayReachesTheEnding) {
     ScratchFolder work;
-    WriteWholeFile(work / "map.fmf", MapWithAWay());
+    WriteText(work / "map.fmf", MapWithAWay());
     const ToolRun solve = RunGameTool(
         "morvisk-solve", {"map.fmf", "--level", "1", "--out", "way.replay", "--picture", "way.png"},
         work.path());
     ASSERT_EQ(solve.status, 0) << solve.output;
     EXPECT_NE(solve.output.find("cleared in"), std::string::npos) << solve.output;
-    const std::string picture = ReadWholeFile(work / "way.png");
+    const std::string picture = ReadText(work / "way.png");
     ASSERT_GT(picture.size(), 8u);
     EXPECT_EQ(picture.substr(1, 3), "PNG");
 
@@ -73,12 +73,12 @@ TEST(Solver, FindsTheWayThroughASmallMapAndItsReplayReachesTheEnding) {
 
 TEST(Solver, GivesUpOnAMapWithNoWay) {
     ScratchFolder work;
-    WriteWholeFile(work / "map.fmf", MapWithoutAWay());
+    WriteText(work / "map.fmf", MapWithoutAWay());
     const ToolRun solve = RunGameTool(
         "morvisk-solve", {"map.fmf", "--level", "2", "--out", "way.replay"}, work.path());
     EXPECT_EQ(solve.status, 1) << solve.output;
     EXPECT_NE(solve.output.find("no way found"), std::string::npos) << solve.output;
-    EXPECT_TRUE(ReadWholeFile(work / "way.replay").empty()) << "no replay is written";
+    EXPECT_TRUE(ReadText(work / "way.replay").empty()) << "no replay is written";
 }
 
 // Player 1 stands on a ledge in row 3 and must fall through a gap of
@@ -127,8 +127,8 @@ class WayTolerance : public ::testing::TestWithParam<KnownTolerance> {};
 TEST_P(WayTolerance, IsHowManyFramesAnyOneKeyChangeMaySlip) {
     const KnownTolerance row = GetParam();
     ScratchFolder work;
-    WriteWholeFile(work / "map.fmf", GapMap(row.gapWidth));
-    WriteWholeFile(work / "way.replay", WalkReplay(row.walkFrames));
+    WriteText(work / "map.fmf", GapMap(row.gapWidth));
+    WriteText(work / "way.replay", WalkReplay(row.walkFrames));
     const ToolRun measured = RunGameTool(
         "morvisk-solve", {"map.fmf", "--level", "1", "--replay", "way.replay"}, work.path());
     EXPECT_EQ(ToleranceIn(measured.output), row.tolerance) << measured.output;
@@ -171,7 +171,7 @@ class JitterSearch : public ::testing::TestWithParam<BestTolerance> {};
 TEST_P(JitterSearch, FindsTheSteadiestWayAndNoSteadierOne) {
     const BestTolerance row = GetParam();
     ScratchFolder work;
-    WriteWholeFile(work / "map.fmf", GapMap(row.gapWidth));
+    WriteText(work / "map.fmf", GapMap(row.gapWidth));
     const ToolRun found = RunGameTool("morvisk-solve",
                                       {"map.fmf", "--level", "1", "--beam", "20", "--jitter",
                                        std::to_string(row.best), "--out", "way.replay"},
@@ -196,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(GapMaps, JitterSearch,
 
 TEST(Solver, RefusesAFileThatIsNotAMap) {
     ScratchFolder work;
-    WriteWholeFile(work / "map.fmf", "not a map at all");
+    WriteText(work / "map.fmf", "not a map at all");
     const ToolRun solve = RunGameTool("morvisk-solve", {"map.fmf", "--level", "1"}, work.path());
     EXPECT_EQ(solve.status, 2) << solve.output;
     EXPECT_NE(solve.output.find("cannot read the map"), std::string::npos) << solve.output;

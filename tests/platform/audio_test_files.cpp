@@ -1,14 +1,20 @@
 #include "audio_test_files.h"
 
 #include <lame/lame.h>
-#include <unistd.h>
-#include <vorbis/vorbisenc.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <filesystem>
 #include <numbers>
+
+#include "ogg_vorbis.h"
+#include "support/scratch_dir.h"
+
+namespace {
+
+constexpr float kTestQuality = 0.4f;
+
+}  // namespace
 
 std::vector<int16_t> MakeTone(int rate, int channels, int frames, double hz, double amplitude) {
     std::vector<int16_t> samples(static_cast<size_t>(frames) * channels, 0);
@@ -22,72 +28,17 @@ std::vector<int16_t> MakeTone(int rate, int channels, int frames, double hz, dou
 
 bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, int rate,
                   int channels) {
-    std::FILE* out = std::fopen(path.c_str(), "wb");
-    if (out == nullptr)
-        return false;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, channels, rate, 0.4f) != 0) {
-        std::fclose(out);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, 1);
-    ogg_packet header, commentHeader, codeHeader;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &commentHeader, &codeHeader);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &commentHeader);
-    ogg_stream_packetin(&stream, &codeHeader);
-    ogg_page page;
-    while (ogg_stream_flush(&stream, &page)) {
-        std::fwrite(page.header, 1, page.header_len, out);
-        std::fwrite(page.body, 1, page.body_len, out);
-    }
-    const int frames = static_cast<int>(samples.size() / channels);
-    const int chunk = 1024;
-    for (int start = 0;; start += chunk) {
-        int count = std::max(0, std::min(chunk, frames - start));
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, count);
-            for (int f = 0; f < count; ++f) {
-                for (int c = 0; c < channels; ++c) {
-                    buffer[c][f] =
-                        samples[static_cast<size_t>(start + f) * channels + c] / 32768.0f;
-                }
-            }
-        }
-        vorbis_analysis_wrote(&dsp, count);  // 0 marks the end
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page)) {
-                    std::fwrite(page.header, 1, page.header_len, out);
-                    std::fwrite(page.body, 1, page.body_len, out);
-                }
-            }
-        }
-        if (count == 0)
-            break;
-    }
-    while (ogg_stream_flush(&stream, &page)) {
-        std::fwrite(page.header, 1, page.header_len, out);
-        std::fwrite(page.body, 1, page.body_len, out);
-    }
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    return std::fclose(out) == 0;
+    const int64_t frames = static_cast<int64_t>(samples.size()) / channels;
+    std::vector<std::vector<float>> planes(static_cast<size_t>(channels),
+                                           std::vector<float>(static_cast<size_t>(frames)));
+    for (int64_t f = 0; f < frames; ++f)
+        for (int c = 0; c < channels; ++c)
+            planes[static_cast<size_t>(c)][static_cast<size_t>(f)] =
+                samples[static_cast<size_t>(f * channels + c)] / 32768.0f;
+    std::vector<const float*> channelData;
+    for (const std::vector<float>& plane : planes)
+        channelData.push_back(plane.data());
+    return WriteOggVorbisFile(path, channelData, frames, rate, kTestQuality);
 }
 
 bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, int rate,
@@ -132,8 +83,5 @@ bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, 
 
 std::string TempSoundPath(const char* name) {
     static int counter = 0;
-    auto folder = std::filesystem::temp_directory_path();
-    return (folder / ("morvisk-test-" + std::to_string(getpid()) + "-" + std::to_string(counter++) +
-                      "-" + name))
-        .string();
+    return ScratchFile(std::to_string(counter++) + "-" + name);
 }

@@ -15,5 +15,5 @@ bool WriteOggFile(const std::string& path, const std::vector<int16_t>& samples, 
 bool WriteMp3File(const std::string& path, const std::vector<int16_t>& samples, int rate,
                   int channels);
 
-// A fresh path under the system's temporary folder.
+// A fresh path in the program's scratch folder.
 std::string TempSoundPath(const char* name);

@@ -3,21 +3,21 @@
 
 #include "platform/internal/handles.h"
 #include "platform_fixture.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
 using PlatformFilesTest = PlatformTest;
 
-std::string WriteBytes(const char* name, const std::string& bytes) {
-    std::string path = ::testing::TempDir() + "morvisk_" + name;
-    FILE* file = std::fopen(path.c_str(), "wb");
-    std::fwrite(bytes.data(), 1, bytes.size(), file);
-    std::fclose(file);
+std::string WriteScratchFile(const char* name, const std::string& bytes) {
+    const std::string path = ScratchFile(name);
+    WriteText(path, bytes);
     return path;
 }
 
 TEST_F(PlatformFilesTest, ReadsWholeRequestsAndFailsPastTheEnd) {
-    std::string path = WriteBytes("ten.bin", "0123456789");
+    std::string path = WriteScratchFile("ten.bin", "0123456789");
     int file = FileRead_open(path.c_str(), 0);
     ASSERT_NE(file, -1);
     EXPECT_EQ(FileRead_size(file), 10);
@@ -44,7 +44,7 @@ TEST_F(PlatformFilesTest, BadHandlesAndArgumentsAreSafe) {
         EXPECT_EQ(FileRead_size(handle), -1) << handle;
         EXPECT_EQ(CloseKitFile(handle), -1) << handle;
     }
-    std::string path = WriteBytes("four.bin", "abcd");
+    std::string path = WriteScratchFile("four.bin", "abcd");
     int file = FileRead_open(path.c_str(), 0);
     EXPECT_EQ(FileRead_read(nullptr, 4, file), -1);
     EXPECT_EQ(FileRead_read(buffer, -1, file), -1);
@@ -53,7 +53,7 @@ TEST_F(PlatformFilesTest, BadHandlesAndArgumentsAreSafe) {
 }
 
 TEST_F(PlatformFilesTest, ResetClosesOpenFiles) {
-    std::string path = WriteBytes("open.bin", "xyz");
+    std::string path = WriteScratchFile("open.bin", "xyz");
     int file = FileRead_open(path.c_str(), 0);
     ASSERT_NE(file, -1);
     PlatformResetForTests();

@@ -4,6 +4,8 @@
 #include <fstream>
 
 #include "platform/internal/core.h"
+#include "support/pictures.h"
+#include "support/scratch_dir.h"
 
 TestPicture MakeDistinctPicture(int width, int height,
                                 const std::vector<std::pair<int, int>>& green) {
@@ -24,39 +26,10 @@ TestPicture MakeDistinctPicture(int width, int height,
 }
 
 std::string WriteBmp(const char* name, const TestPicture& picture) {
-    std::string path = ::testing::TempDir() + "morvisk_" + name;
-    const int rowBytes = (picture.width * 3 + 3) / 4 * 4;
-    const uint32_t dataBytes = uint32_t(rowBytes * picture.height);
-    std::vector<uint8_t> file(54 + dataBytes, 0);
-    auto put32 = [&](size_t at, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            file[at + size_t(i)] = uint8_t(v >> (8 * i));
-    };
-    auto put16 = [&](size_t at, uint16_t v) {
-        file[at] = uint8_t(v);
-        file[at + 1] = uint8_t(v >> 8);
-    };
-    file[0] = 'B';
-    file[1] = 'M';
-    put32(2, uint32_t(file.size()));
-    put32(10, 54);
-    put32(14, 40);
-    put32(18, uint32_t(picture.width));
-    put32(22, uint32_t(picture.height));  // positive: rows bottom to top
-    put16(26, 1);
-    put16(28, 24);
-    put32(34, dataBytes);
-    for (int y = 0; y < picture.height; ++y) {
-        uint8_t* row = file.data() + 54 + size_t(picture.height - 1 - y) * size_t(rowBytes);
-        for (int x = 0; x < picture.width; ++x) {
-            uint32_t p = picture.At(x, y);
-            row[x * 3 + 0] = uint8_t(p);
-            row[x * 3 + 1] = uint8_t(p >> 8);
-            row[x * 3 + 2] = uint8_t(p >> 16);
-        }
-    }
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.data()), std::streamsize(file.size()));
+    const std::string path = ScratchFile(name);
+    EXPECT_TRUE(WriteBmpOf(path, picture.width, picture.height, [&](int x, int y) {
+        return picture.At(x, y);
+    })) << path;
     return path;
 }
 

@@ -35,7 +35,7 @@ struct TestPicture {
 TestPicture MakeDistinctPicture(int width, int height,
                                 const std::vector<std::pair<int, int>>& green = {});
 
-// Writes a 24-bit BMP; the path is under the test temporary folder.
+// Writes a 24-bit BMP into the program's scratch folder; gives its path.
 std::string WriteBmp(const char* name, const TestPicture& picture);
 
 // A back buffer pixel.

@@ -1,12 +1,12 @@
 // The frame loop's calls on the headless platform: clearing, presenting with
 // the debug text, the clock, the keyboard, waiting for a key, PNG output and
 // determinism across resets.
-#include <png.h>
-
 #include <cstdio>
 
 #include "platform/internal/core.h"
 #include "platform_fixture.h"
+#include "support/pictures.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -195,38 +195,18 @@ TEST_F(PlatformFrameTest, TitleAndSettingsBeforeAndAfterStart) {
     EXPECT_EQ(PlatformIconResource(), 0);
 }
 
-bool ReadPng(const std::string& path, std::vector<uint32_t>& pixels, int& width, int& height) {
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str()))
-        return false;
-    image.format = PNG_FORMAT_RGB;
-    std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr))
-        return false;
-    width = int(image.width);
-    height = int(image.height);
-    pixels.resize(size_t(width) * size_t(height));
-    for (size_t i = 0; i < pixels.size(); ++i) {
-        pixels[i] = (uint32_t(rgb[i * 3]) << 16) | (uint32_t(rgb[i * 3 + 1]) << 8) | rgb[i * 3 + 2];
-    }
-    return true;
-}
-
 TEST_F(PlatformFrameTest, PngRoundTrip) {
     std::vector<uint32_t> frame(size_t(kScreenWidth) * kScreenHeight);
     for (size_t i = 0; i < frame.size(); ++i)
         frame[i] = uint32_t(i * 2654435761u) & 0xffffffu;
     frame[5] |= 0xff000000u;  // the unused top byte is not a colour
-    std::string path = ::testing::TempDir() + "morvisk_roundtrip.png";
+    const std::string path = ScratchFile("roundtrip.png");
     ASSERT_TRUE(SavePixelsPng(path.c_str(), frame.data()));
-    std::vector<uint32_t> back;
-    int width = 0, height = 0;
-    ASSERT_TRUE(ReadPng(path, back, width, height));
-    EXPECT_EQ(width, kScreenWidth);
-    EXPECT_EQ(height, kScreenHeight);
+    const PngPicture back = ReadPng(path);
+    EXPECT_EQ(back.width, kScreenWidth);
+    EXPECT_EQ(back.height, kScreenHeight);
     frame[5] &= 0xffffffu;
-    EXPECT_EQ(back, frame);
+    EXPECT_EQ(back.pixels, frame);
     EXPECT_FALSE(SavePixelsPng("/no/such/folder/x.png", frame.data()));
     EXPECT_FALSE(SavePixelsPng(path.c_str(), nullptr));
 }

@@ -1,5 +1,7 @@
 // Loading pictures: the colour key, cutting into cells and failures.
 #include "platform_fixture.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -83,11 +85,8 @@ TEST_F(PlatformImagesTest, BadRequestsFail) {
     EXPECT_EQ(LoadImageCells(path.c_str(), 4, 2, 2, 4, 4, nullptr, 0), -1);
     EXPECT_EQ(LoadImageFile(nullptr, 0), -1);
     // Not a BMP at all.
-    std::string text = ::testing::TempDir() + "morvisk_not_a_picture.bmp";
-    FILE* f = std::fopen(text.c_str(), "wb");
-    ASSERT_NE(f, nullptr);
-    std::fputs("hello, not a bitmap", f);
-    std::fclose(f);
+    const std::string text = ScratchFile("not_a_picture.bmp");
+    WriteText(text, "hello, not a bitmap");
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(LoadImageFile(text.c_str(), 0), -1);
     ::testing::internal::GetCapturedStderr();

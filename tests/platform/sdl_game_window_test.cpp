@@ -18,6 +18,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,6 +30,7 @@
 #endif
 
 #include "platform/internal/overlay.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
@@ -107,7 +109,8 @@ protected:
     void SetUp() override {
         if (!fs::exists(kGame))
             GTEST_SKIP() << "no game executable at " << kGame;
-        dir = fs::temp_directory_path() / ("morvisk-window-" + std::to_string(getpid()));
+        scratch = std::make_unique<ScratchDir>(ScratchDir::kStayOutside, "window");
+        dir = scratch->path();
         fs::create_directories(dir / "data");  // keeps the game (and its save) here
         suppressions = "suppressions=" + std::string(MORVISK_SOURCE_DIR) + "/scripts/lsan.supp";
     }
@@ -116,8 +119,7 @@ protected:
             kill(xvfb, SIGTERM);
             WaitExit(xvfb, 5000ms);
         }
-        if (!dir.empty())
-            fs::remove_all(dir);
+        scratch.reset();
     }
 
     // A private X server; its display name, or "" if it did not start.
@@ -146,6 +148,7 @@ protected:
         return number.empty() ? "" : ":" + number;
     }
 
+    std::unique_ptr<ScratchDir> scratch;
     fs::path dir;
     std::string suppressions;
     pid_t xvfb = -1;

@@ -10,7 +10,8 @@
 #include <filesystem>
 #include <vector>
 
-#include "../shell/scratch_dir.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 #include "record/save_record.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "replay_harness.h"
+#include "support/replay_harness.h"
 
 namespace {
 

@@ -1,7 +1,5 @@
 #include "scenery_fixture.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -12,6 +10,7 @@
 #include "record/save_record.h"
 #include "scenery/opening.h"
 #include "assets/assets.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -48,13 +47,6 @@ Colour BackPixel(int, int) { return kFixtureBackColour; }
 Colour wholeColour;  // the colour WholePixel paints, set before each write
 Colour WholePixel(int, int) { return wholeColour; }
 
-void PutLe(std::vector<uint8_t>& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i)
-        out.push_back(static_cast<uint8_t>(value >> (8 * i)));
-}
-
-int uniqueFolderNumber = 0;
-
 // Without them every load would complain; the font also makes texts show.
 void CopyFixtureSoundsAndFont(const std::string& folder) {
     std::filesystem::create_directories(folder + "/data/music");
@@ -88,60 +80,24 @@ Colour FixtureWholeColour(const char* name) {
     return 0;
 }
 
-void WriteBmp(const std::string& path, int width, int height, Colour (*colourAt)(int x, int y)) {
-    int rowBytes = (width * 3 + 3) & ~3;
-    std::vector<uint8_t> file;
-    file.push_back('B');
-    file.push_back('M');
-    PutLe(file, 54 + rowBytes * height, 4);
-    PutLe(file, 0, 4);
-    PutLe(file, 54, 4);
-    PutLe(file, 40, 4);
-    PutLe(file, width, 4);
-    PutLe(file, height, 4);  // positive: rows stored bottom-up
-    PutLe(file, 1, 2);
-    PutLe(file, 24, 2);
-    for (int i = 0; i < 6; ++i)
-        PutLe(file, 0, 4);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            Colour c = colourAt(x, y);
-            file.push_back(static_cast<uint8_t>(c));
-            file.push_back(static_cast<uint8_t>(c >> 8));
-            file.push_back(static_cast<uint8_t>(c >> 16));
-        }
-        for (int pad = width * 3; pad < rowBytes; ++pad)
-            file.push_back(0);
-    }
-    FILE* out = std::fopen(path.c_str(), "wb");
-    ASSERT_NE(out, nullptr) << path;
-    std::fwrite(file.data(), 1, file.size(), out);
-    std::fclose(out);
-}
-
 void WriteFixturePictures(const std::string& folder) {
     std::string graphic = folder + "/data/graphic/";
     std::filesystem::create_directories(graphic);
-    WriteBmp(graphic + "slime_purple.bmp", 256, 64, SlimePixel);
-    WriteBmp(graphic + "jem.bmp", 384, 336, SheetPixel);
-    WriteBmp(graphic + "map.bmp", 224, 32, TilePixel);
-    WriteBmp(graphic + "back.bmp", 640, 480, BackPixel);
+    WriteBmpOf(graphic + "slime_purple.bmp", 256, 64, SlimePixel);
+    WriteBmpOf(graphic + "jem.bmp", 384, 336, SheetPixel);
+    WriteBmpOf(graphic + "map.bmp", 224, 32, TilePixel);
+    WriteBmpOf(graphic + "back.bmp", 640, 480, BackPixel);
     for (const WholePicture& picture : kWholePictures) {
         wholeColour = picture.colour;
-        WriteBmp(graphic + picture.name + ".bmp", picture.width, picture.height, WholePixel);
+        WriteBmpOf(graphic + picture.name + ".bmp", picture.width, picture.height, WholePixel);
     }
 }
 
 void SceneryTest::SetUp() {
-    previousDirectory = std::filesystem::current_path().string();
-    folder =
-        (std::filesystem::temp_directory_path() / ("morvisk-scenery-" + std::to_string(getpid()) +
-                                                   "-" + std::to_string(uniqueFolderNumber++)))
-            .string();
-    std::filesystem::remove_all(folder);
+    scratch = std::make_unique<ScratchDir>(ScratchDir::kEnter, "scenery");
+    folder = scratch->path().string();
     WriteFixturePictures(folder);
     CopyFixtureSoundsAndFont(folder);
-    std::filesystem::current_path(folder);
 
     PlatformResetForTests();
     ResetGameAssets();
@@ -155,8 +111,7 @@ void SceneryTest::SetUp() {
 void SceneryTest::TearDown() {
     StopPlatform();
     PlatformResetForTests();
-    std::filesystem::current_path(previousDirectory);
-    std::filesystem::remove_all(folder);
+    scratch.reset();
 }
 
 void SceneryTest::LoadAssetsNow() {

@@ -4,11 +4,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "platform/platform.h"
+#include "support/scratch_dir.h"
 
 // The colour (0x00RRGGBB) that fills the fixture picture or cell.
 Colour FixtureSlimeColour(int cell);          // slime_purple.bmp, cells 0..3
@@ -20,9 +22,6 @@ constexpr Colour kFixtureBackColour = 0x1E2A44;
 // 11 s of silence and then 1 s of a tone; every sound of the game uses it.
 constexpr const char* kFixtureSoundFile =
     MORVISK_SOURCE_DIR "/tests/scenery/fixtures/late_tone.ogg";
-
-// Writes a 24-bit BMP whose pixel (x, y) is colourAt(x, y).
-void WriteBmp(const std::string& path, int width, int height, Colour (*colourAt)(int x, int y));
 
 // Writes every picture of the game under <folder>/data/graphic.
 void WriteFixturePictures(const std::string& folder);
@@ -37,6 +36,6 @@ protected:
     void LoadAssetsNow();
     static Colour Pixel(int x, int y);
 
+    std::unique_ptr<ScratchDir> scratch;  // the working directory meanwhile
     std::string folder;
-    std::string previousDirectory;
 };

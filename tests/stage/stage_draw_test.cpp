@@ -13,6 +13,7 @@
 #include "stage/stage.h"
 #include "stage/tile_map.h"
 #include "stage_support.h"
+#include "support/pictures.h"
 
 namespace {
 
@@ -24,49 +25,6 @@ constexpr uint32_t kFlameMark = 0xF0E0D0;
 uint32_t TileColour(int value) { return 0x000000C8u | uint32_t(value * 30) << 16; }
 uint32_t SheetColour(int picture) { return 0xFF0000u | uint32_t(picture * 4) << 8; }
 
-// A 24-bit bottom-up BMP of width x height whose pixels the function gives.
-template <typename PixelAt>
-void WriteBmp(const std::string& path, int width, int height, PixelAt pixelAt) {
-    const int rowBytes = (width * 3 + 3) & ~3;
-    const uint32_t imageBytes = uint32_t(rowBytes * height);
-    std::vector<uint8_t> out;
-    auto u16 = [&](uint32_t v) {
-        out.push_back(uint8_t(v));
-        out.push_back(uint8_t(v >> 8));
-    };
-    auto u32 = [&](uint32_t v) {
-        u16(v & 0xFFFF);
-        u16(v >> 16);
-    };
-    out.push_back('B');
-    out.push_back('M');
-    u32(54 + imageBytes);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(uint32_t(width));
-    u32(uint32_t(height));
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(imageBytes);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int y = height - 1; y >= 0; --y) {
-        for (int x = 0; x < width; ++x) {
-            const uint32_t p = pixelAt(x, y);
-            out.push_back(uint8_t(p));
-            out.push_back(uint8_t(p >> 8));
-            out.push_back(uint8_t(p >> 16));
-        }
-        out.resize(out.size() + size_t(rowBytes - width * 3), 0);
-    }
-    std::ofstream file(path, std::ios::binary);
-    file.write(reinterpret_cast<const char*>(out.data()), std::streamsize(out.size()));
-}
-
 class StageDrawTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -74,18 +32,18 @@ protected:
         std::filesystem::create_directories("pictures");
         SetColourKey(0, 255, 0);
         // The back: flat, with a green stripe in rows 0 and 1.
-        WriteBmp("pictures/back.bmp", 640, 480,
-                 [](int, int y) { return y < 2 ? kBackStripe : kBack; });
+        WriteBmpOf("pictures/back.bmp", 640, 480,
+                   [](int, int y) { return y < 2 ? kBackStripe : kBack; });
         // The flame: transparent but for a mark in the bottom-right corner.
-        WriteBmp("pictures/flame.bmp", 640, 480,
-                 [](int x, int y) { return x >= 600 && y >= 470 ? kFlameMark : kGreen; });
-        WriteBmp("pictures/jem.bmp", 8 * 48, 7 * 48,
-                 [](int x, int y) { return SheetColour(y / 48 * 8 + x / 48); });
+        WriteBmpOf("pictures/flame.bmp", 640, 480,
+                   [](int x, int y) { return x >= 600 && y >= 470 ? kFlameMark : kGreen; });
+        WriteBmpOf("pictures/jem.bmp", 8 * 48, 7 * 48,
+                   [](int x, int y) { return SheetColour(y / 48 * 8 + x / 48); });
         assets.backImage = LoadImageFile("pictures/back.bmp", 0);
         assets.flameImage = LoadImageFile("pictures/flame.bmp", 0);
         for (int value = 1; value <= 7; ++value) {
             const std::string path = "pictures/tile" + std::to_string(value) + ".bmp";
-            WriteBmp(path, 32, 32, [value](int, int) { return TileColour(value); });
+            WriteBmpOf(path, 32, 32, [value](int, int) { return TileColour(value); });
             assets.tileImages[value] = LoadImageFile(path.c_str(), 0);
             ASSERT_NE(assets.tileImages[value], kNoHandle);
         }

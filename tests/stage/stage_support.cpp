@@ -7,12 +7,14 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "assets/assets.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
+#include "support/scratch_dir.h"
 
 namespace fs = std::filesystem;
 
@@ -32,23 +34,11 @@ void PutU32(std::vector<uint8_t>& out, uint32_t v) {
 // side, and each writes its own data/fmf/.
 class WorkingFolder : public ::testing::Environment {
 public:
-    void SetUp() override {
-        char pattern[] = "/tmp/morvisk-stage-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        folder_ = made;
-        original_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-    void TearDown() override {
-        fs::current_path(original_);
-        std::error_code ignored;
-        fs::remove_all(folder_, ignored);
-    }
+    void SetUp() override { folder_ = std::make_unique<ScratchDir>(ScratchDir::kEnter, "stage"); }
+    void TearDown() override { folder_.reset(); }
 
 private:
-    fs::path folder_;
-    fs::path original_;
+    std::unique_ptr<ScratchDir> folder_;
 };
 
 const ::testing::Environment* const kWorkingFolder =

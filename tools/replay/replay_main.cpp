@@ -22,12 +22,16 @@
 #include <cstring>
 #include <fstream>
 #include <map>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
 #include "replay_script.h"
+#include "tool_options.h"
 #include "shell/main_loop.h"
 #include "shell/netplay.h"
 #include "shell/scenes.h"
@@ -78,81 +82,95 @@ void Usage() {
                  "                      [--host PORT | --join HOST:PORT] [--delay N]\n");
 }
 
-bool ParseCount(const char* text, int64_t& value) {
-    if (!*text || std::strlen(text) > 10)
+// A pass number or a frame count: 0 to the largest 32-bit int.
+bool ParseCount(std::string_view text, int64_t& value) {
+    const std::optional<long long> number = ParseWholeNumber(text, 0, INT32_MAX);
+    if (number)
+        value = *number;
+    return number.has_value();
+}
+
+bool AddShot(const char* value, Options& options) {
+    const std::string_view text = value;
+    const size_t colon = text.find(':');
+    int64_t pass = 0;
+    if (colon == std::string_view::npos || colon + 1 == text.size() ||
+        !ParseCount(text.substr(0, colon), pass)) {
+        std::fprintf(stderr, "morvisk-replay: --shot wants ITER:FILE.png, got \"%s\"\n", value);
         return false;
-    value = 0;
-    for (const char* c = text; *c; c++) {
-        if (*c < '0' || *c > '9')
-            return false;
-        value = value * 10 + (*c - '0');
     }
-    return value <= INT32_MAX;
+    options.shots.emplace(pass, std::string(text.substr(colon + 1)));
+    return true;
 }
 
 bool ParseArguments(int argc, char** argv, Options& options) {
-    for (int i = 1; i < argc; i++) {
-        std::string arg = argv[i];
-        bool hasValue = i + 1 < argc;
-        if (arg == "--shot" && hasValue) {
-            std::string value = argv[++i];
-            size_t colon = value.find(':');
-            int64_t pass;
-            if (colon == std::string::npos || colon + 1 == value.size() ||
-                !ParseCount(value.substr(0, colon).c_str(), pass)) {
-                std::fprintf(stderr, "morvisk-replay: --shot wants ITER:FILE.png, got \"%s\"\n",
-                             value.c_str());
-                return false;
-            }
-            options.shots.emplace(pass, value.substr(colon + 1));
-        } else if (arg == "--trace" && hasValue) {
-            options.tracePath = argv[++i];
-        } else if (arg == "--sound-log" && hasValue) {
-            options.soundLogPath = argv[++i];
-        } else if (arg == "--loading-frames" && hasValue) {
-            if (!ParseCount(argv[++i], options.loadingFrames)) {
-                std::fprintf(stderr, "morvisk-replay: --loading-frames wants a whole number\n");
-                return false;
-            }
-        } else if ((arg == "--host" || arg == "--join") && hasValue) {
-            bool host = arg == "--host";
-            options.net.role = host ? NetRole::kHost : NetRole::kGuest;
-            std::string value = argv[++i];
-            if (host ? !ParseNetPort(value, options.net.port)
-                     : !ParseNetHost(value, options.net.address, options.net.port)) {
-                std::fprintf(stderr, "morvisk-replay: %s wants %s\n", arg.c_str(),
-                             arg == "--host" ? "PORT" : "HOST:PORT");
-                return false;
-            }
-        } else if (arg == "--nudge" && hasValue) {
-            if (!ParseCount(argv[++i], options.nudgeFrame)) {
-                std::fprintf(stderr, "morvisk-replay: --nudge wants a frame\n");
-                return false;
-            }
-        } else if (arg == "--delay" && hasValue) {
-            int64_t delay;
-            if (!ParseCount(argv[++i], delay) || delay < 1 || delay > kMaxForcedNetDelay) {
-                std::fprintf(stderr, "morvisk-replay: --delay wants 1 to %d frames\n",
-                             kMaxForcedNetDelay);
-                return false;
-            }
-            options.net.forcedDelay = static_cast<int>(delay);
-        } else if (arg.size() > 1 && arg[0] == '-') {
-            std::fprintf(stderr, "morvisk-replay: unknown or incomplete option \"%s\"\n",
-                         arg.c_str());
-            return false;
-        } else if (options.replayPath.empty()) {
-            options.replayPath = arg;
-        } else {
-            std::fprintf(stderr, "morvisk-replay: only one replay file, got \"%s\" too\n",
-                         arg.c_str());
-            return false;
-        }
-    }
-    if (options.replayPath.empty()) {
+    const std::vector<ToolOption> table = {
+        {"shot", true, [&](const char* value) { return AddShot(value, options); }},
+        {"trace", true,
+         [&](const char* value) {
+             options.tracePath = value;
+             return true;
+         }},
+        {"sound-log", true,
+         [&](const char* value) {
+             options.soundLogPath = value;
+             return true;
+         }},
+        {"loading-frames", true,
+         [&](const char* value) {
+             if (ParseCount(value, options.loadingFrames))
+                 return true;
+             std::fprintf(stderr, "morvisk-replay: --loading-frames wants a whole number\n");
+             return false;
+         }},
+        {"host", true,
+         [&](const char* value) {
+             options.net.role = NetRole::kHost;
+             if (ParseNetPort(value, options.net.port))
+                 return true;
+             std::fprintf(stderr, "morvisk-replay: --host wants PORT\n");
+             return false;
+         }},
+        {"join", true,
+         [&](const char* value) {
+             options.net.role = NetRole::kGuest;
+             if (ParseNetHost(value, options.net.address, options.net.port))
+                 return true;
+             std::fprintf(stderr, "morvisk-replay: --join wants HOST:PORT\n");
+             return false;
+         }},
+        {"nudge", true,
+         [&](const char* value) {
+             if (ParseCount(value, options.nudgeFrame))
+                 return true;
+             std::fprintf(stderr, "morvisk-replay: --nudge wants a frame\n");
+             return false;
+         }},
+        {"delay", true,
+         [&](const char* value) {
+             const std::optional<long long> delay = ParseWholeNumber(value, 1, kMaxForcedNetDelay);
+             if (delay) {
+                 options.net.forcedDelay = static_cast<int>(*delay);
+                 return true;
+             }
+             std::fprintf(stderr, "morvisk-replay: --delay wants 1 to %d frames\n",
+                          kMaxForcedNetDelay);
+             return false;
+         }},
+    };
+    std::vector<std::string> operands;
+    if (!ParseToolOptions("morvisk-replay", argc, argv, table, operands))
+        return false;
+    if (operands.empty()) {
         std::fprintf(stderr, "morvisk-replay: no replay file given\n");
         return false;
     }
+    if (operands.size() > 1) {
+        std::fprintf(stderr, "morvisk-replay: only one replay file, got \"%s\" too\n",
+                     operands[1].c_str());
+        return false;
+    }
+    options.replayPath = operands[0];
     return true;
 }
 

@@ -1,11 +1,8 @@
 #include "path_picture.h"
 
-#include <png.h>
-
 #include <cstdint>
-#include <cstdio>
-#include <memory>
 
+#include "platform/picture_files.h"
 #include "stage/tile_map.h"
 
 namespace {
@@ -82,18 +79,7 @@ void DrawPath(Canvas& canvas, const std::vector<PathPoint>& points, Rgb colour) 
     }
 }
 
-struct PngWriter {
-    png_structp png = nullptr;
-    png_infop info = nullptr;
-    ~PngWriter() { png_destroy_write_struct(&png, info ? &info : nullptr); }
-};
-
-struct FileCloser {
-    void operator()(std::FILE* f) const {
-        if (f)
-            std::fclose(f);
-    }
-};
+uint32_t Packed(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c.b; }
 
 }  // namespace
 
@@ -110,35 +96,12 @@ bool WritePathPicture(const std::string& path, const PathMarks& marks, std::stri
     DrawPath(canvas, marks.player1, kPlayer1);
     DrawPath(canvas, marks.player2, kPlayer2);
 
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "wb"));
-    if (!file) {
+    std::vector<uint32_t> pixels(canvas.pixels.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = Packed(canvas.pixels[i]);
+    if (!WritePngFile(path.c_str(), canvas.width, canvas.height, pixels.data())) {
         error = "cannot write " + path;
         return false;
     }
-    PngWriter writer;
-    writer.png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!writer.png) {
-        error = "libpng cannot start";
-        return false;
-    }
-    writer.info = png_create_info_struct(writer.png);
-    if (!writer.info) {
-        error = "libpng cannot start";
-        return false;
-    }
-    if (setjmp(png_jmpbuf(writer.png))) {
-        error = "libpng failed writing " + path;
-        return false;
-    }
-    png_init_io(writer.png, file.get());
-    png_set_IHDR(writer.png, writer.info, static_cast<png_uint_32>(canvas.width),
-                 static_cast<png_uint_32>(canvas.height), 8, PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE,
-                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(writer.png, writer.info);
-    for (int y = 0; y < canvas.height; ++y) {
-        png_write_row(writer.png, reinterpret_cast<png_const_bytep>(
-                                      &canvas.pixels[static_cast<size_t>(y) * canvas.width]));
-    }
-    png_write_end(writer.png, nullptr);
     return true;
 }

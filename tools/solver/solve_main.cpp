@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -37,6 +38,7 @@
 #include "stage/character.h"
 #include "stage/stage.h"
 #include "stage/tile_map.h"
+#include "tool_options.h"
 
 namespace fs = std::filesystem;
 
@@ -69,74 +71,81 @@ void Usage() {
         "  N: 1 easy, 2 middle, 3 hardest (chooses the level select key A, S or D)\n");
 }
 
-bool ParseInt(const char* text, int lo, int hi, int& value) {
-    char* end = nullptr;
-    const long v = std::strtol(text, &end, 10);
-    if (end == text || *end != '\0' || v < lo || v > hi)
+// Reads a number from lo to hi into `value`, or says what `option` wants.
+bool ParseNumber(const char* text, int lo, int hi, const char* wants, int& value) {
+    const std::optional<long long> number = ParseWholeNumber(text, lo, hi);
+    if (!number) {
+        std::fprintf(stderr, "morvisk-solve: %s\n", wants);
         return false;
-    value = static_cast<int>(v);
+    }
+    value = static_cast<int>(*number);
     return true;
 }
 
 bool ParseArguments(int argc, char** argv, Options& o) {
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        const bool hasValue = i + 1 < argc;
-        int number = 0;
-        if (arg == "--level" && hasValue) {
-            if (!ParseInt(argv[++i], 1, 3, o.level)) {
-                std::fprintf(stderr, "morvisk-solve: --level is 1, 2 or 3\n");
-                return false;
-            }
-        } else if (arg == "--out" && hasValue) {
-            o.outPath = argv[++i];
-        } else if (arg == "--picture" && hasValue) {
-            o.picturePath = argv[++i];
-        } else if (arg == "--beam" && hasValue) {
-            if (!ParseInt(argv[++i], 1, 100000, number)) {
-                std::fprintf(stderr, "morvisk-solve: --beam wants 1 to 100000\n");
-                return false;
-            }
-            o.search.beamWidth = number;
-        } else if (arg == "--step" && hasValue) {
-            if (!ParseInt(argv[++i], 2, 30, number)) {
-                std::fprintf(stderr, "morvisk-solve: --step wants 2 to 30 frames\n");
-                return false;
-            }
-            o.search.framesPerChoice = number;
-        } else if (arg == "--seconds" && hasValue) {
-            if (!ParseInt(argv[++i], 1, 3600, number)) {
-                std::fprintf(stderr, "morvisk-solve: --seconds wants 1 to 3600\n");
-                return false;
-            }
-            o.search.secondsAllowed = number;
-        } else if (arg == "--jitter" && hasValue) {
-            if (!ParseInt(argv[++i], 0, kToleranceCap, number)) {
-                std::fprintf(stderr, "morvisk-solve: --jitter wants 0 to %d frames\n",
-                             kToleranceCap);
-                return false;
-            }
-            o.search.jitter = number;
-        } else if (arg == "--replay" && hasValue) {
-            o.replayPath = argv[++i];
-        } else if (arg == "--idle") {
-            o.idle = true;
-        } else if (arg == "--verbose") {
-            o.search.verbose = true;
-        } else if (!arg.empty() && arg[0] == '-') {
-            std::fprintf(stderr, "morvisk-solve: unknown or incomplete option %s\n", arg.c_str());
-            return false;
-        } else if (o.mapPath.empty()) {
-            o.mapPath = arg;
-        } else {
-            std::fprintf(stderr, "morvisk-solve: only one map, got %s too\n", arg.c_str());
-            return false;
-        }
+    const std::vector<ToolOption> table = {
+        {"level", true,
+         [&](const char* v) { return ParseNumber(v, 1, 3, "--level is 1, 2 or 3", o.level); }},
+        {"out", true,
+         [&](const char* v) {
+             o.outPath = v;
+             return true;
+         }},
+        {"picture", true,
+         [&](const char* v) {
+             o.picturePath = v;
+             return true;
+         }},
+        {"beam", true,
+         [&](const char* v) {
+             return ParseNumber(v, 1, 100000, "--beam wants 1 to 100000", o.search.beamWidth);
+         }},
+        {"step", true,
+         [&](const char* v) {
+             return ParseNumber(v, 2, 30, "--step wants 2 to 30 frames", o.search.framesPerChoice);
+         }},
+        {"seconds", true,
+         [&](const char* v) {
+             int seconds = 0;
+             if (!ParseNumber(v, 1, 3600, "--seconds wants 1 to 3600", seconds))
+                 return false;
+             o.search.secondsAllowed = seconds;
+             return true;
+         }},
+        {"jitter", true,
+         [&](const char* v) {
+             const std::string wants =
+                 "--jitter wants 0 to " + std::to_string(kToleranceCap) + " frames";
+             return ParseNumber(v, 0, kToleranceCap, wants.c_str(), o.search.jitter);
+         }},
+        {"replay", true,
+         [&](const char* v) {
+             o.replayPath = v;
+             return true;
+         }},
+        {"idle", false,
+         [&](const char*) {
+             o.idle = true;
+             return true;
+         }},
+        {"verbose", false,
+         [&](const char*) {
+             o.search.verbose = true;
+             return true;
+         }},
+    };
+    std::vector<std::string> operands;
+    if (!ParseToolOptions("morvisk-solve", argc, argv, table, operands))
+        return false;
+    if (operands.size() > 1) {
+        std::fprintf(stderr, "morvisk-solve: only one map, got %s too\n", operands[1].c_str());
+        return false;
     }
-    if (o.mapPath.empty() || o.level == 0) {
+    if (operands.empty() || o.level == 0) {
         std::fprintf(stderr, "morvisk-solve: a map and --level are needed\n");
         return false;
     }
+    o.mapPath = operands[0];
     return true;
 }
 

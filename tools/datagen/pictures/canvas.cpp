@@ -1,9 +1,9 @@
-// Drawing primitives and the BMP writer.
+// Drawing primitives, and the canvas written as a BMP file.
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 #include "pictures.h"
+#include "platform/picture_files.h"
 
 namespace pictures {
 
@@ -226,47 +226,11 @@ void Pattern(Canvas& c, int x, int y, const std::vector<const char*>& rows,
         }
 }
 
-// A tiny writer of our own instead of an image library: the game needs only
-// uncompressed 24-bit BMP, which is a 54-byte header and padded pixel rows.
 bool WriteBmp(const std::string& path, const Canvas& c) {
-    const int rowBytes = (c.w * 3 + 3) & ~3;
-    const uint32_t imageBytes = static_cast<uint32_t>(rowBytes * c.h);
-    std::vector<uint8_t> out(54 + imageBytes, 0);
-    auto put16 = [&](size_t at, uint32_t v) {
-        out[at] = static_cast<uint8_t>(v);
-        out[at + 1] = static_cast<uint8_t>(v >> 8);
-    };
-    auto put32 = [&](size_t at, uint32_t v) {
-        put16(at, v & 0xFFFF);
-        put16(at + 2, v >> 16);
-    };
-    out[0] = 'B';
-    out[1] = 'M';
-    put32(2, 54 + imageBytes);  // file size
-    put32(10, 54);              // offset of the pixels
-    put32(14, 40);              // BITMAPINFOHEADER
-    put32(18, static_cast<uint32_t>(c.w));
-    put32(22, static_cast<uint32_t>(c.h));  // positive: rows stored bottom-up
-    put16(26, 1);                           // planes
-    put16(28, 24);                          // bits per pixel
-    put32(34, imageBytes);
-    put32(38, 2835);  // 72 dpi
-    put32(42, 2835);
-    for (int y = 0; y < c.h; ++y) {
-        uint8_t* row = &out[54 + static_cast<size_t>(rowBytes) * (c.h - 1 - y)];
-        for (int x = 0; x < c.w; ++x) {
-            Rgb p = c.px[y * c.w + x];
-            row[x * 3] = p.b;
-            row[x * 3 + 1] = p.g;
-            row[x * 3 + 2] = p.r;
-        }
-    }
-    FILE* f = std::fopen(path.c_str(), "wb");
-    if (!f)
-        return false;
-    bool ok = std::fwrite(out.data(), 1, out.size(), f) == out.size();
-    ok = (std::fclose(f) == 0) && ok;
-    return ok;
+    std::vector<uint32_t> pixels(c.px.size());
+    for (size_t i = 0; i < pixels.size(); ++i)
+        pixels[i] = (uint32_t{c.px[i].r} << 16) | (uint32_t{c.px[i].g} << 8) | c.px[i].b;
+    return WriteBmpFile(path.c_str(), c.w, c.h, pixels.data());
 }
 
 }  // namespace pictures

@@ -5,8 +5,9 @@
 #include <cstdio>
 
 #include <lame/lame.h>
+
 #include "loudness.h"
-#include <vorbis/vorbisenc.h>
+#include "ogg_vorbis.h"
 
 namespace {
 
@@ -30,10 +31,6 @@ Biquad HighPass(double hz, double q) {
     return {(1.0 + c) / 2.0 / a0, -(1.0 + c) / a0, (1.0 + c) / 2.0 / a0, -2.0 * c / a0,
             (1.0 - alpha) / a0};
 }
-
-// The serial number of every Ogg stream we write: fixed, so the same
-// sound gives the same bytes.
-constexpr int kOggSerial = 0x4D6F7276;
 
 }  // namespace
 
@@ -147,87 +144,8 @@ double Master(Track& track, Measure measure, double targetLufs, double ceilingDb
 }
 
 bool WriteOggVorbis(const std::string& path, const Track& track, float quality) {
-    FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    vorbis_info info;
-    vorbis_info_init(&info);
-    if (vorbis_encode_init_vbr(&info, 2, kSampleRate, quality) != 0) {
-        vorbis_info_clear(&info);
-        std::fclose(file);
-        return false;
-    }
-    vorbis_comment comment;
-    vorbis_comment_init(&comment);
-    vorbis_comment_add_tag(&comment, "ARTIST", "Morvisk");
-    vorbis_dsp_state dsp;
-    vorbis_block block;
-    vorbis_analysis_init(&dsp, &info);
-    vorbis_block_init(&dsp, &block);
-    ogg_stream_state stream;
-    ogg_stream_init(&stream, kOggSerial);
-
-    bool ok = true;
-    auto writePage = [&](const ogg_page& page) {
-        ok = ok && std::fwrite(page.header, 1, static_cast<size_t>(page.header_len), file) ==
-                       static_cast<size_t>(page.header_len);
-        ok = ok && std::fwrite(page.body, 1, static_cast<size_t>(page.body_len), file) ==
-                       static_cast<size_t>(page.body_len);
-    };
-
-    ogg_packet header, headerComment, headerCode;
-    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
-    ogg_stream_packetin(&stream, &header);
-    ogg_stream_packetin(&stream, &headerComment);
-    ogg_stream_packetin(&stream, &headerCode);
-    ogg_page page;
-    // The headers get pages of their own, so audio starts on a fresh page.
-    while (ogg_stream_flush(&stream, &page) != 0)
-        writePage(page);
-
-    const int64_t chunk = 4096;
-    int64_t done = 0;
-    bool finished = false;
-    while (!finished) {
-        const int64_t count = std::min(chunk, track.Frames() - done);
-        if (count > 0) {
-            float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(count));
-            for (int64_t i = 0; i < count; ++i) {
-                buffer[0][i] = track.left[static_cast<size_t>(done + i)];
-                buffer[1][i] = track.right[static_cast<size_t>(done + i)];
-            }
-            vorbis_analysis_wrote(&dsp, static_cast<int>(count));
-            done += count;
-        } else {
-            vorbis_analysis_wrote(&dsp, 0);  // end of stream
-        }
-        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
-            vorbis_analysis(&block, nullptr);
-            vorbis_bitrate_addblock(&block);
-            ogg_packet packet;
-            while (vorbis_bitrate_flushpacket(&dsp, &packet)) {
-                ogg_stream_packetin(&stream, &packet);
-                while (ogg_stream_pageout(&stream, &page) != 0) {
-                    writePage(page);
-                    if (ogg_page_eos(&page))
-                        finished = true;
-                }
-            }
-        }
-        if (count <= 0 && !finished) {
-            while (ogg_stream_flush(&stream, &page) != 0)
-                writePage(page);
-            finished = true;
-        }
-    }
-
-    ogg_stream_clear(&stream);
-    vorbis_block_clear(&block);
-    vorbis_dsp_clear(&dsp);
-    vorbis_comment_clear(&comment);
-    vorbis_info_clear(&info);
-    ok = std::fclose(file) == 0 && ok;
-    return ok;
+    return WriteOggVorbisFile(path, {track.left.data(), track.right.data()}, track.Frames(),
+                              kSampleRate, quality);
 }
 
 bool WriteMp3(const std::string& path, const Track& track, int kbps) {

@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../shell/scratch_dir.h"
+#include "support/files.h"
+#include "support/scratch_dir.h"
 
 struct ReplayResult {
     int status = -1;
@@ -30,13 +31,6 @@ struct ReplayResult {
         return joined;
     }
 };
-
-inline std::string ReadText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
 
 inline std::vector<std::string> SplitTabs(const std::string& line) {
     std::vector<std::string> fields;
