@@ -21,6 +21,7 @@ protected:
             result = StepOpening(nextFrame);
         return result;
     }
+    void ExpectTheTimeline();
     int32_t nextFrame = 1;
 };
 
@@ -51,7 +52,8 @@ const Checkpoint kCheckpoints[] = {
     {476, 105.0f, kHidden, kHidden, kExact, kHidden, kHidden},
 };
 
-TEST_F(OpeningTest, StateFollowsTheTimeline) {
+// Runs the timeline from the next frame through every checkpoint.
+void OpeningTest::ExpectTheTimeline() {
     for (const Checkpoint& c : kCheckpoints) {
         RunTo(c.frame);
         SCOPED_TRACE(testing::Message() << "after frame " << c.frame);
@@ -78,6 +80,8 @@ TEST_F(OpeningTest, StateFollowsTheTimeline) {
         EXPECT_EQ(opening.textShown != 0, c.frame >= 289);
     }
 }
+
+TEST_F(OpeningTest, StateFollowsTheTimeline) { ExpectTheTimeline(); }
 
 TEST_F(OpeningTest, TrembleStaysWithinFourPixels) {
     RunTo(219);
@@ -193,18 +197,11 @@ TEST_F(OpeningTest, FullRunLeavesTheAngleAtZero) {
     EXPECT_EQ(opening.wobbleAngle, 0.0f);
 }
 
-TEST_F(OpeningTest, ResetStartsTheSceneOver) {
-    RunTo(300);
+TEST_F(OpeningTest, AResetAfterwardsStartsTheSameTimelineOver) {
+    RunTo(300);  // past the tremble, with the players walking and the text shown
     ResetOpening();
-    EXPECT_EQ(opening.ceilingY, -133.0f);
-    EXPECT_EQ(opening.slime.x, 82.0f);
-    EXPECT_EQ(opening.slime.y, 232.0f);
-    EXPECT_NE(opening.slime.visible, 0);
-    EXPECT_EQ(opening.player1.x, 286.0f);
-    EXPECT_EQ(opening.player2.y, 248.0f);
-    EXPECT_EQ(opening.player1.visible, 0);
-    EXPECT_EQ(opening.player2.visible, 0);
-    EXPECT_EQ(opening.textShown, 0);
+    nextFrame = 1;
+    ExpectTheTimeline();
 }
 
 }  // namespace
