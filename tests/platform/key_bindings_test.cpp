@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "../shell/scratch_dir.h"
 #include "platform/internal/key_bindings.h"
+#include "support/scratch_dir.h"
 
 namespace {
 

@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "../shell/scratch_dir.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/sdl_input.h"
 #include "platform/platform.h"
+#include "support/scratch_dir.h"
 #include "virtual_pad.h"
 
 namespace {
