@@ -20,7 +20,7 @@
 #include <thread>
 #include <vector>
 
-#include "../shell/scratch_dir.h"
+#include "support/scratch_dir.h"
 
 namespace {
 
