@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config
-  libsdl2-dev libsdl2-ttf-dev libvorbis-dev libmpg123-dev libmp3lame-dev
+  libsdl2-dev libsdl2-ttf-dev libx11-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libpng-dev libebur128-dev libenet-dev libgtest-dev libbenchmark-dev
   fonts-dotgothic16
 )

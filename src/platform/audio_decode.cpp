@@ -200,7 +200,15 @@ bool DecodeSoundFile(const char* path, std::vector<int16_t>& pcm, std::string& e
     unsigned char magic[4] = {0, 0, 0, 0};
     size_t got = std::fread(magic, 1, sizeof magic, file);
     std::fclose(file);
+    if (got == 0) {
+        error = "the file is empty";
+        return false;
+    }
     if (got == sizeof magic && std::memcmp(magic, "OggS", 4) == 0)
         return DecodeVorbis(path, pcm, error);
-    return DecodeMp3(path, pcm, error);
+    // The content decides, whatever the name says; a failure names both.
+    if (DecodeMp3(path, pcm, error))
+        return true;
+    error = "not Ogg Vorbis (it does not start with OggS), and " + error;
+    return false;
 }

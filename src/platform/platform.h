@@ -35,6 +35,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using Colour = uint32_t;  // 0x00RRGGBB
 
@@ -55,6 +56,12 @@ int ClearDebugText();   // 0
 int ClearBackBuffer();  // fills with the window background; 0
 int PresentFrame();
 int StopPlatform();
+// What must happen when the platform has to end the process itself, the
+// window gone for good (the display server died, say): called once, on the
+// game's thread, before the process ends with status 1. Not from a signal
+// handler: it may write files. SIGINT, SIGTERM and SIGHUP do not end the
+// process: PumpMessages reports them as a close.
+void SetForcedExitHandler(void (*handler)());
 
 // ---- Drawing ---------------------------------------------------------------
 Colour MakeColour(int r, int g, int b);  // valid before StartPlatform
@@ -132,6 +139,36 @@ void SetFatalErrorHandler(void (*handler)());
 // How a fatal error ends the process: std::exit, unless a tool or a test
 // puts in its own (it must not return; it may throw). Null restores exit.
 void SetFatalErrorExit(void (*exitProcess)(int status));
+// ---- Files the game keeps between runs (the save) ---------------------------
+// Paths may be relative to the working directory. Every call says what went
+// wrong in `reason`, in words fit for a message ("Permission denied", "is a
+// folder, not a file").
+enum FileStatus : int32_t { kFileOk = 0, kFileMissing = 1, kFileFailed = 2 };
+struct FileResult {
+    FileStatus status = kFileOk;
+    int32_t bytes = 0;  // ReadSmallFile: the bytes read
+    std::string reason;
+};
+// Reads up to `capacity` bytes from the start of the regular file at path,
+// through symbolic links. Never blocks: a FIFO, a device or a folder there
+// is refused unread (kFileFailed). kFileMissing when nothing is there.
+FileResult ReadSmallFile(const char* path, void* buffer, int32_t capacity);
+// The folder and every missing parent; kFileOk if it is a folder already.
+FileResult MakeFolders(const char* path);
+// Replaces the file at path with `size` bytes so that at every moment the
+// path holds either the old contents or all of the new (a temporary file
+// with a fresh name in the same folder, flushed to disk, then renamed over
+// it). The file keeps its mode (and, written by root, its owner). A link is
+// followed: the file it leads to is replaced and the link stays. Refused,
+// with the old file untouched: a path that is not a regular file, or one
+// that is read-only (no write bit for anyone counts as read-only for root).
+FileResult WriteFileAtomically(const char* path, const void* bytes, int32_t size);
+// Holds other copies of the game off a folder until UnlockFolder. Waits a
+// few seconds at most; -1 when the folder cannot be locked.
+int LockFolder(const char* path);
+void UnlockFolder(int lock);
+// One line on stderr: "morvisk: " and the formatted text.
+void ReportProblem(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 // ---- Debug text and waiting ------------------------------------------------
 int PrintDebugText(const char* text);  // drawn over the frame at each present

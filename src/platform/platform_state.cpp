@@ -25,6 +25,7 @@ std::string debugText;             // everything printed since the last clear
 std::vector<uint32_t> shownFrame;  // back buffer + debug text, as presented
 bool controlsCardAsked = false;    // the window has yet to show the card
 bool runWhileInactive = false;
+void (*forcedExitHandler)() = nullptr;
 
 }  // namespace
 
@@ -43,7 +44,17 @@ void PlatformStateReset() {
     shownFrame.shrink_to_fit();
     controlsCardAsked = false;
     runWhileInactive = false;
+    forcedExitHandler = nullptr;
     gBackend = &kHeadlessBackend;
+}
+
+void SetForcedExitHandler(void (*handler)()) { forcedExitHandler = handler; }
+
+void RunForcedExitHandler() {
+    void (*handler)() = forcedExitHandler;
+    forcedExitHandler = nullptr;  // runs once, even if the handler fails again
+    if (handler)
+        handler();
 }
 
 int ChangeWindowMode(int windowedMode) {

@@ -8,6 +8,7 @@
 #include "platform/internal/audio_stream.h"
 #include "platform/internal/backend.h"
 #include "platform/internal/core.h"
+#include "platform/internal/sdl_display.h"
 #include "platform/internal/sdl_input.h"
 #include "platform/internal/sdl_present.h"
 #include "platform/platform.h"
@@ -57,6 +58,7 @@ void OnStopSignal(int) { gStopSignal = 1; }
 void InstallStopSignals() {
     std::signal(SIGINT, OnStopSignal);
     std::signal(SIGTERM, OnStopSignal);
+    std::signal(SIGHUP, OnStopSignal);  // the terminal closed, the session ended
 }
 
 void AudioCallback(void*, Uint8* stream, int bytes) {
@@ -205,9 +207,18 @@ const char* MissingDisplay() {
     return nullptr;
 }
 
+// An empty SDL_VIDEODRIVER= names no driver: it is taken as unset, by us
+// and by SDL.
+void ForgetEmptyDriverName() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    if (driver != nullptr && driver[0] == '\0')
+        unsetenv("SDL_VIDEODRIVER");
+}
+
 int SdlStart(const char* title) {
     // Our own handlers end the game through the normal shut-down.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    ForgetEmptyDriverName();
     if (const char* why = MissingDisplay()) {
         std::fprintf(stderr, "morvisk: cannot open a window: %s\n", why);
         return -1;
@@ -232,6 +243,7 @@ int SdlStart(const char* title) {
         return -1;
     }
     SetIcon();
+    WatchForLostDisplay(SDL_GetCurrentVideoDriver());
     // The game reads keys, never text: an input method must not take them.
     SDL_StopTextInput();
     gWindowClosed = false;

@@ -19,6 +19,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -95,8 +96,13 @@ TTF_Font* OpenFace(int size, int italic) {
     TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
     if (!font) {
         if (!warnedMissingFont) {
-            std::fprintf(stderr, "warning: font file not found: %s (no text will be drawn)\n",
-                         fontFile.c_str());
+            std::error_code ignored;
+            if (!std::filesystem::exists(fontFile, ignored))
+                std::fprintf(stderr, "warning: font file not found: %s (no text will be drawn)\n",
+                             fontFile.c_str());
+            else
+                std::fprintf(stderr, "warning: cannot read font %s: %s (no text will be drawn)\n",
+                             fontFile.c_str(), TTF_GetError());
         }
         warnedMissingFont = true;
         return nullptr;

@@ -3,26 +3,16 @@
 // encoding, so the in-memory layout never decides the file format.
 #include "record/save_record.h"
 
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <string>
 
-#if defined(_WIN32)
-#include <io.h>
-#else
-#include <unistd.h>
-#endif
+#include "platform/platform.h"
+#include "record/save_path.h"
 
 SaveRecord saveRecord;
 bool saveRecordFound = false;
 
 constexpr int kSaveImageSize = 40;
-constexpr const char* kSaveDir = "save";
-constexpr const char* kSavePath = "save/save.dat";
-// Written completely, flushed to disk, then renamed over the save file, so
-// that a crash or power cut mid-write leaves either the old or the new record.
-constexpr const char* kSaveTempPath = "save/save.dat.tmp";
 
 // ---- The file image ---------------------------------------------------------
 
@@ -70,22 +60,40 @@ static void DecodeSaveRecord(const uint8_t image[kSaveImageSize], SaveRecord& re
 
 // ---- Loading and counting ---------------------------------------------------
 
-void LoadSaveRecord() {
-    std::FILE* file = std::fopen(kSavePath, "rb");
-    std::error_code ignored;  // a file that exists but cannot be read still counts
-    saveRecordFound = file != nullptr || std::filesystem::exists(kSavePath, ignored);
-    if (!file) {
-        saveRecord = SaveRecord{};
-        return;
-    }
-    // A short file fills only the front of the record; the rest keeps its
-    // value, which at start-up is zero. A long file is read up to 40 bytes.
+namespace {
+
+// The record as it was read (or last written): what this run has changed is
+// the difference between it and saveRecord.
+SaveRecord baseRecord;
+// The file could not be read: it is kept as it is and never written over.
+bool keepUnreadableFile = false;
+
+// Reads the file over `record`: a short file fills only the front, the
+// rest keeps the value it had.
+FileResult ReadRecordFile(SaveRecord& record) {
     uint8_t image[kSaveImageSize];
-    EncodeSaveRecord(saveRecord, image);
-    size_t got = std::fread(image, 1, kSaveImageSize, file);
-    (void)got;
-    std::fclose(file);
-    DecodeSaveRecord(image, saveRecord);
+    EncodeSaveRecord(record, image);
+    const FileResult read = ReadSmallFile(SaveFilePath().c_str(), image, kSaveImageSize);
+    if (read.status == kFileOk)
+        DecodeSaveRecord(image, record);
+    return read;
+}
+
+}  // namespace
+
+void LoadSaveRecord() {
+    saveRecord = SaveRecord{};
+    keepUnreadableFile = false;
+    const FileResult read = ReadRecordFile(saveRecord);
+    saveRecordFound = read.status != kFileMissing;  // unreadable still counts
+    if (read.status == kFileFailed) {
+        keepUnreadableFile = true;
+        ReportProblem(
+            "cannot read %s (%s): it is kept as it is, and this run's record will "
+            "not be saved",
+            SaveFilePath().c_str(), read.reason.c_str());
+    }
+    baseRecord = saveRecord;
 }
 
 // Counters have no range limit; past INT32_MAX they wrap (two's complement)
@@ -136,93 +144,94 @@ void RecordClear(Difficulty difficulty) {
 
 // ---- Writing ----------------------------------------------------------------
 
-static bool SyncToDisk(std::FILE* file) {
-    if (std::fflush(file) != 0)
-        return false;
-#if defined(_WIN32)
-    return _commit(_fileno(file)) == 0;
-#else
-    return fsync(fileno(file)) == 0;
-#endif
+namespace {
+
+// `disk` plus what this run changed since `base`; unsigned, so that the sum
+// wraps exactly as the counters do.
+int32_t AddChange(int32_t disk, int32_t base, int32_t now) {
+    return static_cast<int32_t>(static_cast<uint32_t>(disk) +
+                                (static_cast<uint32_t>(now) - static_cast<uint32_t>(base)));
 }
 
-// Writes the whole image to a new temporary file and gets it onto the disk.
-// False on any failure; `created` tells whether the file was made (and so
-// is ours to remove).
-static bool WriteTempImage(const uint8_t image[kSaveImageSize], bool& created) {
-    // "x": never write through whatever already stands at the name.
-    std::FILE* file = std::fopen(kSaveTempPath, "wbx");
-    created = file != nullptr;
-    if (!file)
-        return false;
-    bool ok = std::fwrite(image, 1, kSaveImageSize, file) == kSaveImageSize;
-    ok = ok && SyncToDisk(file);
-    ok = (std::fclose(file) == 0) && ok;
-    return ok;
+// A first clear made in this run is the play number this run saw; one that
+// another copy of the game wrote first stays, as any nonzero value does.
+int32_t MergeFirstClear(int32_t disk, int32_t base, int32_t now) {
+    return disk == 0 && base == 0 ? now : disk;
 }
 
-#if !defined(_WIN32)
-// Makes the rename itself durable. Best effort: a failure here leaves the
-// new record written, only perhaps not yet on the disk.
-static void SyncSaveDirectory() {
-    std::FILE* dir = std::fopen(kSaveDir, "r");
-    if (dir) {
-        fsync(fileno(dir));
-        std::fclose(dir);
+// Another copy of the game may have saved since this one read the file:
+// its plays and clears stay, and this run's are added on top. When nobody
+// else wrote, disk equals base and the result is exactly saveRecord.
+SaveRecord MergeRecords(const SaveRecord& disk, const SaveRecord& base, const SaveRecord& now) {
+    SaveRecord merged = disk;
+    if (now.openingSeen != base.openingSeen)
+        merged.openingSeen = now.openingSeen;
+    struct Triple {
+        int32_t SaveRecord::*plays;
+        int32_t SaveRecord::*clears;
+        int32_t SaveRecord::*firstClear;
+    };
+    constexpr Triple kTriples[] = {
+        {&SaveRecord::easyPlays, &SaveRecord::easyClears, &SaveRecord::easyFirstClear},
+        {&SaveRecord::middlePlays, &SaveRecord::middleClears, &SaveRecord::middleFirstClear},
+        {&SaveRecord::hardestPlays, &SaveRecord::hardestClears, &SaveRecord::hardestFirstClear},
+    };
+    for (const Triple& t : kTriples) {
+        merged.*t.plays = AddChange(disk.*t.plays, base.*t.plays, now.*t.plays);
+        merged.*t.clears = AddChange(disk.*t.clears, base.*t.clears, now.*t.clears);
+        merged.*t.firstClear =
+            MergeFirstClear(disk.*t.firstClear, base.*t.firstClear, now.*t.firstClear);
     }
-}
-#endif
-
-static bool SaveFileExists() {
-    std::error_code ignored;
-    return std::filesystem::exists(kSavePath, ignored);
+    return merged;
 }
 
-static bool SaveFileWritable() {
-#if defined(_WIN32)
-    return _access(kSavePath, 2) == 0;
-#else
-    return access(kSavePath, W_OK) == 0;
-#endif
+// Under the folder's lock: the file as it stands now, this run's changes
+// merged in, written atomically. False (and said why) if nothing was written.
+bool WriteMergedRecord() {
+    const std::string path = SaveFilePath();
+    SaveRecord disk = SaveRecord{};
+    const FileResult read = ReadRecordFile(disk);
+    if (read.status == kFileFailed) {
+        ReportProblem("cannot save to %s: %s", path.c_str(), read.reason.c_str());
+        return false;
+    }
+    // A file that vanished during the run is written whole, as at its start.
+    const SaveRecord merged =
+        read.status == kFileOk ? MergeRecords(disk, baseRecord, saveRecord) : saveRecord;
+    uint8_t image[kSaveImageSize];
+    EncodeSaveRecord(merged, image);
+    const FileResult wrote = WriteFileAtomically(path.c_str(), image, kSaveImageSize);
+    if (wrote.status != kFileOk) {
+        ReportProblem("cannot save to %s: %s", path.c_str(), wrote.reason.c_str());
+        return false;
+    }
+    saveRecord = merged;
+    baseRecord = merged;
+    return true;
 }
+
+}  // namespace
 
 void WriteSaveRecord() {
-    namespace fs = std::filesystem;
-    std::error_code ignored;
-    fs::create_directory(kSaveDir, ignored);
-
-    // A save file that we may not write to (the player made it read-only)
-    // keeps its record: the rename below would otherwise replace it anyway.
-    if (SaveFileExists() && !SaveFileWritable())
-        return;
-
-    uint8_t image[kSaveImageSize];
-    EncodeSaveRecord(saveRecord, image);
-
-    // A plain file or link at the temporary name is a leftover of an earlier,
-    // interrupted write. Anything else there (a folder) is not ours to touch.
-    fs::file_status leftover = fs::symlink_status(kSaveTempPath, ignored);
-    if (fs::is_regular_file(leftover) || fs::is_symlink(leftover))
-        fs::remove(kSaveTempPath, ignored);
-
-    bool created = false;
-    if (!WriteTempImage(image, created)) {
-        if (created)
-            fs::remove(kSaveTempPath, ignored);
-        return;  // save.dat keeps the record it had
-    }
-    std::error_code renameError;
-    fs::rename(kSaveTempPath, kSavePath, renameError);
-    if (renameError) {
-        fs::remove(kSaveTempPath, ignored);
+    const std::string path = SaveFilePath();
+    if (keepUnreadableFile) {
+        ReportProblem("%s not saved: the file there could not be read and is kept", path.c_str());
         return;
     }
-#if !defined(_WIN32)
-    SyncSaveDirectory();
-#endif
+    const std::string folder = SaveFolderPath();
+    const FileResult made = MakeFolders(folder.c_str());
+    if (made.status != kFileOk) {
+        ReportProblem("cannot save to %s: %s", path.c_str(), made.reason.c_str());
+        return;
+    }
+    const int lock = LockFolder(folder.c_str());
+    WriteMergedRecord();
+    UnlockFolder(lock);
 }
 
 void ResetSaveRecord() {
     saveRecord = SaveRecord{};
     saveRecordFound = false;
+    baseRecord = SaveRecord{};
+    keepUnreadableFile = false;
 }

@@ -19,6 +19,16 @@
 
 ShellState shell;
 
+// Every way out of a started game writes the record, once: the end of the
+// loop, a fatal error, or the platform losing its window for good.
+static void SaveOnTheWayOut() {
+    if (shell.recordWritten)
+        return;
+    shell.recordWritten = 1;
+    KeepEndingClear();
+    WriteSaveRecord();
+}
+
 LoopHooks loopHooks;
 
 constexpr int kIconResource = 101;
@@ -41,8 +51,10 @@ static bool StartGame() {
 
     shell.currentScene = kSceneTitle;
     LoadSaveRecord();
-    // The record of this run is kept even when a fatal error ends it.
-    SetFatalErrorHandler(WriteSaveRecord);
+    // From here on there is a record to keep, whichever way the run ends.
+    shell.recordWritten = 0;
+    SetFatalErrorHandler(SaveOnTheWayOut);
+    SetForcedExitHandler(SaveOnTheWayOut);
 
     // Only the start-up assets load in the background; every later load (the
     // maps) completes before its call returns.
@@ -111,8 +123,7 @@ int RunGame() {
     }
     int status = StopNetplay();
 
-    KeepEndingClear();
-    WriteSaveRecord();
+    SaveOnTheWayOut();
     StopPlatform();
     return status;
 }

@@ -27,6 +27,8 @@ struct ShellState {
     // What UpdateStage returned during the last scene step, for the replay
     // trace; kNoStageOutcome when the Playing scene did not run.
     int32_t lastStageOutcome = kNoStageOutcome;
+    // Set once the record has been written on the way out of the game.
+    uint8_t recordWritten = 0;
 };
 
 extern ShellState shell;

@@ -35,6 +35,9 @@ const char kMapFolder[] = "data/fmf/";
 const char kLoadFailedMessage[] = "読み込み失敗";
 const uint8_t kFmfIdentifier[4] = {'F', 'M', 'F', '_'};
 
+// Why the last load failed, for the message; "" after a success.
+std::string loadError;
+
 // FileRead_read takes an int count; big cell data is read in pieces.
 constexpr uint32_t kReadChunk = 1u << 30;
 
@@ -72,18 +75,26 @@ void StoreHeader(const uint8_t header[kFmfHeaderSize]) {
 // have already been freed. 1 on success; 0 leaves no cells.
 int ReadMap(const MapSource& source) {
     if (source.size < kFmfHeaderSize) {
+        loadError = source.size < 0 ? "its size cannot be read"
+                                    : "it is " + std::to_string(source.size) +
+                                          " bytes long, shorter than the 20-byte header";
         return 0;
     }
     uint8_t header[kFmfHeaderSize];
     if (!source.read(header, kFmfHeaderSize, source.user)) {
+        loadError = "its header cannot be read";
         return 0;
     }
     StoreHeader(header);
     if (std::memcmp(tileMap.identifier, kFmfIdentifier, 4) != 0) {
+        loadError = "not an FMF map (it does not start with FMF_)";
         return 0;
     }
     const uint32_t dataSize = tileMap.dataSize;
     if (static_cast<int64_t>(dataSize) > source.size - kFmfHeaderSize) {
+        loadError = "cut short: the header promises " + std::to_string(dataSize) +
+                    " bytes of cells, the file holds " +
+                    std::to_string(source.size - kFmfHeaderSize);
         return 0;
     }
     // Zeroed, so that a platform read that stops short without reporting
@@ -91,6 +102,7 @@ int ReadMap(const MapSource& source) {
     // of 0 still gets storage: "a map was read" is "cells are held".
     uint8_t* cells = new (std::nothrow) uint8_t[dataSize == 0 ? 1 : dataSize]();
     if (cells == nullptr) {
+        loadError = "not enough memory for " + std::to_string(dataSize) + " bytes of cells";
         return 0;
     }
     tileMap.cells = cells;
@@ -98,11 +110,13 @@ int ReadMap(const MapSource& source) {
         const uint32_t count = dataSize - done < kReadChunk ? dataSize - done : kReadChunk;
         if (!source.read(cells + done, count, source.user)) {
             FreeCells();
+            loadError = "its cells cannot be read";
             return 0;
         }
         done += count;
     }
     tileMap.cellBytes = dataSize;
+    loadError.clear();
     return 1;
 }
 
@@ -135,6 +149,7 @@ int LoadMapFile(const char* path) {
     FreeCells();
     int file = FileRead_open(path, 0);
     int loaded = 0;
+    loadError = "it cannot be opened (missing or unreadable)";
     if (file != kNoHandle) {
         const MapSource source = {FileRead_size(file), ReadKitFile, &file};
         loaded = ReadMap(source);
@@ -156,6 +171,7 @@ void LoadLevelMap(const char* name) {
     const std::string path = std::string(kMapFolder) + name;
     LoadMapFile(path.c_str());
     if (tileMap.cells == nullptr) {
+        ReportProblem("cannot read the map %s: %s", path.c_str(), loadError.c_str());
         FatalError(kLoadFailedMessage);
     }
 }
@@ -203,8 +219,11 @@ int32_t CellAt(float x, float y) {
     return CellAtIndex(column, row);
 }
 
+const char* MapLoadError() { return loadError.c_str(); }
+
 void ResetTileMap() {
     FreeCells();
+    loadError.clear();
     std::memset(tileMap.identifier, 0, sizeof(tileMap.identifier));
     tileMap.dataSize = 0;
     tileMap.width = 0;

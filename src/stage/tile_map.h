@@ -35,7 +35,10 @@ extern TileMap tileMap;
 
 void LoadLevelMap(const char* name);  // "easy.fmf", ...; FatalError on failure
 int LoadMapFile(const char* path);    // 1 read, 0 not
-int32_t CellAt(float x, float y);     // cell value at a map pixel, or -1
+// What was wrong with the map that the last load refused, in words ("cut
+// short: ..."); "" after a successful load.
+const char* MapLoadError();
+int32_t CellAt(float x, float y);  // cell value at a map pixel, or -1
 // Reads a map from a block of memory with exactly the checks of a file
 // (tools and the fuzz target); 1 read, 0 not.
 int LoadMapFromMemory(const uint8_t* bytes, size_t size);

@@ -78,9 +78,14 @@ TEST(SoundDecoding, MissingOrBrokenFilesFailWithAReason) {
     struct Case {
         const char* name;
         std::string bytes;
+        const char* reason;  // what the error says
     };
-    for (const Case& c : {Case{"garbage.mp3", std::string(5000, 'x')},
-                          Case{"cut.ogg", "OggS\0\0\0 not really"}, Case{"empty.ogg", ""}}) {
+    for (const Case& c :
+         {Case{"garbage.mp3", std::string(5000, 'x'), "not a readable MP3 file"},
+          Case{"garbage.ogg", std::string(5000, 'x'),
+               "not Ogg Vorbis (it does not start with OggS)"},
+          Case{"cut.ogg", "OggS\0\0\0 not really", "not a readable Ogg Vorbis file"},
+          Case{"empty.ogg", "", "the file is empty"}}) {
         const std::string path = TempSoundPath(c.name);
         std::FILE* file = std::fopen(path.c_str(), "wb");
         ASSERT_NE(file, nullptr);
@@ -88,7 +93,7 @@ TEST(SoundDecoding, MissingOrBrokenFilesFailWithAReason) {
         std::fclose(file);
         error.clear();
         EXPECT_FALSE(DecodeSoundFile(path.c_str(), pcm, error)) << c.name;
-        EXPECT_FALSE(error.empty()) << c.name;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.name << ": " << error;
         std::remove(path.c_str());
     }
 }

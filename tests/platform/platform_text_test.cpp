@@ -1,5 +1,12 @@
 // Text in DotGothic16: Japanese glyphs, sizes, colours, blending and the
 // cache of drawn strings.
+#include <unistd.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
 #include "platform/internal/core.h"
 #include "platform_fixture.h"
 
@@ -123,19 +130,37 @@ TEST_F(PlatformTextTest, BlendedTextIsHalfBright) {
     EXPECT_EQ(FindInk(0xffffff).count, 0);
 }
 
+// A face file that is missing and one that is damaged: no text, and one
+// warning that names the file and says which of the two it is.
 TEST(PlatformTextMissingFont, DrawsNothingAndWarnsOnce) {
-    PlatformResetForTests();
-    TextSetFontFile("no/such/font.ttf");
-    FillScreen(kBack);
-    ::testing::internal::CaptureStderr();
-    PrintText(0, 0, "abc", 0xffffff, 0);
-    int font = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1);
-    PrintFormattedWithFont(0, 20, 0xffffff, font, "%s", "def");
-    std::string warnings = ::testing::internal::GetCapturedStderr();
-    EXPECT_NE(font, -1);
-    EXPECT_EQ(FindInk(0xffffff).count, 0);
-    EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1);
-    EXPECT_NE(warnings.find("no/such/font.ttf"), std::string::npos);
+    const std::string damaged = (std::filesystem::temp_directory_path() /
+                                 ("morvisk-damaged-" + std::to_string(getpid()) + ".ttf"))
+                                    .string();
+    std::ofstream(damaged, std::ios::binary) << "not a TrueType face";
+    const struct {
+        std::string file;
+        const char* said;
+    } cases[] = {
+        {"no/such/font.ttf", "font file not found: no/such/font.ttf"},
+        {damaged, "cannot read font "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        PlatformResetForTests();
+        TextSetFontFile(c.file);
+        FillScreen(kBack);
+        ::testing::internal::CaptureStderr();
+        PrintText(0, 0, "abc", 0xffffff, 0);
+        int font = CreateFontToHandle(nullptr, 20, -1, -1, -1, -1, 0, -1);
+        PrintFormattedWithFont(0, 20, 0xffffff, font, "%s", "def");
+        std::string warnings = ::testing::internal::GetCapturedStderr();
+        EXPECT_NE(font, -1);
+        EXPECT_EQ(FindInk(0xffffff).count, 0);
+        EXPECT_EQ(std::count(warnings.begin(), warnings.end(), '\n'), 1);
+        EXPECT_NE(warnings.find(c.said), std::string::npos) << warnings;
+        EXPECT_NE(warnings.find(c.file), std::string::npos) << warnings;
+    }
+    std::filesystem::remove(damaged);
     PlatformResetForTests();
 }
 

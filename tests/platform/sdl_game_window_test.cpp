@@ -2,7 +2,9 @@
 // a 640 x 480 window titled "Morvisk" and SIGTERM ends it with status 0;
 // without a display it exits with status 255 and one clear line. Driven by
 // xdotool and looked at through Xlib: the controls card on the first start
-// only, P holding the game, and SIGTERM on the ending keeping the clear.
+// only, P holding the game, SIGTERM on the ending keeping the clear, and
+// every way a session can end under the game (a signal, the X server gone)
+// keeping the play of the run in the save.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -453,6 +455,45 @@ TEST_F(PlayedWindow, SigtermOnTheEndingKeepsTheClear) {
     EXPECT_EQ(SavedField(4), 1);   // easy plays
     EXPECT_EQ(SavedField(8), 1);   // easy clears
     EXPECT_EQ(SavedField(12), 1);  // the first clear, at the first play
+}
+
+// The ways a desktop session ends a running game: each must leave the play
+// of this run in the save file.
+TEST_F(PlayedWindow, EveryWayOutOfASessionKeepsThePlay) {
+    struct Case {
+        const char* name;
+        int signal;  // 0: the game's X connection is killed instead
+        int status;
+        const char* said;
+    };
+    const Case cases[] = {
+        {"SIGTERM", SIGTERM, 0, ""},
+        {"SIGINT", SIGINT, 0, ""},
+        {"SIGHUP (the terminal closed)", SIGHUP, 0, ""},
+        {"the X connection killed", 0, 1, "morvisk: the connection to the display was lost"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteSave(1);  // the opening was watched: SPACE skips it
+        Start();
+        WaitFor([&](const Frame& f) { return ShowsTitle(f); });
+        Press("space");
+        WaitFor([&](const Frame& f) { return !ShowsTitle(f); });
+        Press("space");
+        auto levelMenu = [](const Frame& f) { return At(f, 410, 215) == 0x808080; };
+        WaitFor(levelMenu);
+        Press("a");
+        WaitFor([&](const Frame& f) { return !levelMenu(f); });  // the stage
+        if (c.signal != 0)
+            ASSERT_EQ(kill(game, c.signal), 0);
+        else
+            Capture("DISPLAY=" + display + " xdotool windowkill " + std::to_string(window));
+        EXPECT_EQ(WaitExit(game, 30000ms), c.status) << ReadFile(dir / "stderr.txt");
+        game = -1;
+        EXPECT_NE(ReadFile(dir / "stderr.txt").find(c.said), std::string::npos)
+            << ReadFile(dir / "stderr.txt");
+        EXPECT_EQ(SavedField(4), 1) << "the easy play";
+    }
 }
 
 #endif  // MORVISK_HAVE_X11

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <string>
 
 #include "stage/tile_map.h"
 #include "stage_support.h"
@@ -144,29 +145,37 @@ TEST_F(TileMapTest, DamagedFiles) {
     struct Case {
         const char* what;
         std::vector<uint8_t> bytes;
-        int loaded;
+        const char* reason;  // what the load says is wrong
     };
     std::vector<Case> cases;
-    cases.push_back({"empty file", {}, 0});
-    cases.push_back({"short header", {good.begin(), good.begin() + 19}, 0});
-    cases.push_back({"header only", {good.begin(), good.begin() + 20}, 0});
-    cases.push_back({"cells cut short", {good.begin(), good.end() - 1}, 0});
+    cases.push_back({"empty file", {}, "0 bytes long, shorter than the 20-byte header"});
+    cases.push_back({"short header", {good.begin(), good.begin() + 19}, "19 bytes long"});
+    cases.push_back({"header only",
+                     {good.begin(), good.begin() + 20},
+                     "promises 6 bytes of cells, the file holds 0"});
+    cases.push_back({"cells cut short",
+                     {good.begin(), good.end() - 1},
+                     "promises 6 bytes of cells, the file holds 5"});
     {
         FmfSpec spec = NumberedMap(8);
         std::memcpy(spec.identifier, "FMF-", 4);
-        cases.push_back({"wrong identifier", MakeFmf(spec), 0});
+        cases.push_back({"wrong identifier", MakeFmf(spec), "not an FMF map"});
     }
     {
         FmfSpec spec = NumberedMap(8);
         spec.forceDataSize = true;
         spec.dataSize = 0xFFFFFFFFu;
-        cases.push_back({"dataSize beyond the file", MakeFmf(spec), 0});
+        cases.push_back({"dataSize beyond the file", MakeFmf(spec), "promises 4294967295"});
     }
     for (const Case& c : cases) {
-        EXPECT_EQ(LoadBytes(c.bytes), c.loaded) << c.what;
+        EXPECT_EQ(LoadBytes(c.bytes), 0) << c.what;
         EXPECT_EQ(tileMap.cells, nullptr) << c.what;
         EXPECT_EQ(CellAt(0.0f, 0.0f), -1) << c.what;
+        EXPECT_NE(std::string(MapLoadError()).find(c.reason), std::string::npos)
+            << c.what << ": " << MapLoadError();
     }
+    ASSERT_EQ(LoadBytes(good), 1);
+    EXPECT_STREQ(MapLoadError(), "");
 }
 
 TEST_F(TileMapTest, CellsBeyondShortDataReadAsEmpty) {
@@ -268,8 +277,20 @@ TEST_F(TileMapTest, UnreadableLevelMapIsFatal) {
     FmfSpec bad = NumberedMap(8);
     std::memcpy(bad.identifier, "XMF_", 4);
     WriteMapFile("hardest.fmf", MakeFmf(bad));
-    EXPECT_THROW(LoadLevelMap("hardest.fmf"), FatalErrorThrown);
-    EXPECT_THROW(LoadLevelMap("easy.fmf"), FatalErrorThrown);  // missing
+    // The screen shows the game's own message; stderr says which file and why.
+    const struct {
+        const char* name;
+        const char* said;
+    } cases[] = {
+        {"hardest.fmf", "morvisk: cannot read the map data/fmf/hardest.fmf: not an FMF map"},
+        {"easy.fmf", "morvisk: cannot read the map data/fmf/easy.fmf: it cannot be opened"},
+    };
+    for (const auto& c : cases) {
+        ::testing::internal::CaptureStderr();
+        EXPECT_THROW(LoadLevelMap(c.name), FatalErrorThrown);
+        const std::string said = ::testing::internal::GetCapturedStderr();
+        EXPECT_EQ(said.rfind(c.said, 0), 0u) << said;
+    }
 }
 
 TEST_F(TileMapTest, ResetForgetsTheMap) {

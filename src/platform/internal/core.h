@@ -20,6 +20,9 @@ void PlatformStateReset();
 bool TakeControlsCardRequest();
 // Whether an inactive window goes on running the game (SetRunWhileInactive).
 bool PlatformRunsWhileInactive();
+// Runs the handler given to SetForcedExitHandler, at most once. For a
+// backend that must end the process now (its display is gone).
+void RunForcedExitHandler();
 
 // ---- Drawing (render.cpp) --------------------------------------------------
 // The back buffer that every drawing call writes to: 640 x 480 XRGB8888,

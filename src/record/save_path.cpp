@@ -1,0 +1,5 @@
+#include "record/save_path.h"
+
+std::string SaveFolderPath() { return "save"; }
+
+std::string SaveFilePath() { return SaveFolderPath() + "/save.dat"; }
