@@ -3,7 +3,10 @@
 // none; it measures how far the key changes of a way may slip.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -198,8 +201,109 @@ TEST(Solver, RefusesAFileThatIsNotAMap) {
     ScratchFolder work;
     WriteText(work / "map.fmf", "not a map at all");
     const ToolRun solve = RunGameTool("morvisk-solve", {"map.fmf", "--level", "1"}, work.path());
-    EXPECT_EQ(solve.status, 2) << solve.output;
-    EXPECT_NE(solve.output.find("cannot read the map"), std::string::npos) << solve.output;
+    EXPECT_EQ(solve.status, 1) << solve.output;
+    EXPECT_NE(solve.output.find("cannot read the map map.fmf: it is 16 bytes long"),
+              std::string::npos)
+        << solve.output;
+}
+
+// A header with its own width, height and data size in front of `cells`.
+std::string Header(uint32_t dataSize, uint32_t width, uint32_t height, uint8_t bits,
+                   const std::string& cells) {
+    std::string bytes = "FMF_";
+    for (uint32_t v : {dataSize, width, height})
+        for (int i = 0; i < 4; ++i)
+            bytes += static_cast<char>((v >> (8 * i)) & 0xff);
+    bytes += std::string("\x20\x20\x01", 3) + static_cast<char>(bits);
+    return bytes + cells;
+}
+
+// The walled map's 320 cells, then the header's claims on top.
+std::string Claiming(uint32_t width, uint32_t height) {
+    const std::string cells = MapWithAWay().substr(20);
+    return Header(static_cast<uint32_t>(cells.size()), width, height, 8, cells);
+}
+
+// Every map that is not a level ends the solver with status 1 and a
+// message, within its time: crafted headers, huge files, the fuzz corpus.
+// Each run is bounded by `timeout` (a generous one: only a hang trips it).
+TEST(Solver, BadMapsEndWithStatus1AndAMessage) {
+    ScratchFolder work;
+    struct Case {
+        std::string name;
+        std::string bytes;  // empty: the file is made below
+        const char* said;
+    };
+    // 4 million cells, the most the solver takes: an open shaft between two
+    // walls with a goal floor far below, too deep to reach in one second.
+    std::string shaft;
+    for (int row = 0; row < 209715; ++row)
+        shaft += "\1" + std::string(18, row == 209714 ? '\6' : '\0') + "\1";
+    std::vector<Case> cases = {
+        {"height 0xFFFFFFFF", Claiming(20, 0xFFFFFFFFu), "claims 20 x 4294967295 cells"},
+        {"height 2,000,000,000", Claiming(20, 2000000000u), "claims 20 x 2000000000 cells"},
+        {"a million rows in 340 bytes", Claiming(20, 1000000u), "claims 20 x 1000000 cells"},
+        {"width 0xFFFFFFFF", Claiming(0xFFFFFFFFu, 16), "claims 4294967295 x 16 cells"},
+        {"65536 x 65536, 16-bit", Header(6, 65536, 65536, 16, std::string(6, '\1')),
+         "claims 65536 x 65536 cells"},
+        {"no cells", Header(0, 20, 16, 8, ""), "has no goal cell"},
+        {"a deep shaft", Header(uint32_t(shaft.size()), 20, 209715, 8, shaft), "no way found"},
+        {"data size past the end", Header(0xFFFFFFF0u, 20, 16, 8, "abc"), "cut short"},
+        {"17 MiB", "", "more than any level"},
+        {"a FIFO", "", "not a regular file"},
+    };
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(MORVISK_SOURCE_DIR) + "/fuzz/corpus"))
+        cases.push_back(
+            {entry.path().filename().string(), ReadText(entry.path().string()), "morvisk-solve: "});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string map = work / "map.fmf";
+        std::filesystem::remove(map);
+        if (c.name == "a FIFO") {
+            ASSERT_EQ(mkfifo(map.c_str(), 0600), 0);
+        } else {
+            WriteText(map, c.bytes);
+            if (c.bytes.empty())
+                std::filesystem::resize_file(map, 17u << 20);
+        }
+        const ToolRun solve =
+            RunGameTool("morvisk-solve", {"map.fmf", "--level", "1", "--seconds", "1"}, work.path(),
+                        /*timeoutSeconds=*/120);
+        EXPECT_EQ(solve.status, 1) << solve.output;
+        EXPECT_NE(solve.output.find(c.said), std::string::npos) << solve.output;
+    }
+}
+
+// A replay that cannot be written is a failure (here every file is limited
+// to 0 bytes, as on a full disk), and no output may replace the map.
+TEST(Solver, OutputsThatCannotBeWrittenFail) {
+    ScratchFolder work;
+    WriteText(work / "map.fmf", MapWithAWay());
+    const struct {
+        std::vector<std::string> args;
+        const char* said;
+    } cases[] = {
+        {{"--out", "way.replay", "--full-disk"}, "cannot write way.replay: File too large"},
+        {{"--out", "map.fmf"}, "--out would overwrite the map"},
+        {{"--picture", "./map.fmf"}, "--picture would overwrite the map"},
+        {{"--out", "a", "--picture", "a"}, "--out and --picture are one file"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> args = {"map.fmf", "--level", "1"};
+        bool fullDisk = false;
+        for (const std::string& arg : c.args) {
+            if (arg == "--full-disk")
+                fullDisk = true;
+            else
+                args.push_back(arg);
+        }
+        const ToolRun solve = RunGameTool("morvisk-solve", args, work.path(), 0, fullDisk);
+        EXPECT_EQ(solve.status, 2) << solve.output;
+        EXPECT_NE(solve.output.find(c.said), std::string::npos) << solve.output;
+        EXPECT_EQ(solve.output.find("replay written"), std::string::npos) << solve.output;
+        EXPECT_EQ(ReadText(work / "map.fmf"), MapWithAWay());
+    }
 }
 
 }  // namespace

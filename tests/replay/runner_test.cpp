@@ -2,7 +2,11 @@
 // loading option, pictures and determinism.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
+#include <string>
+#include <utility>
+#include <vector>
 
 #include "support/replay_harness.h"
 
@@ -114,6 +118,87 @@ TEST_F(Runner, BadCommandLinesExitWith2) {
     }
 }
 
+// Runs morvisk-replay with these arguments where no file may grow past 0
+// bytes, as on a full disk (its stderr comes back through a pipe, which the
+// limit does not touch): the exit status and what it said.
+std::pair<int, std::string> RunOnAFullDisk(const std::string& args) {
+    const std::string command = std::string("sh -c \"trap '' XFSZ; ulimit -f 0; exec '") +
+                                MORVISK_GAME_DIR + "/morvisk-replay' " + args + "\" 2>&1";
+    std::string said;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[512];
+    while (pipe && fgets(buffer, sizeof buffer, pipe))
+        said += buffer;
+    const int raw = pipe ? pclose(pipe) : -1;
+    return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, said};
+}
+
+// An output that cannot be written is an error, never a quiet success.
+TEST_F(Runner, OutputsThatCannotBeWrittenFail) {
+    fs::create_directory_symlink(fs::path(MORVISK_GAME_DIR) / "data", "data");  // music to log
+    { std::ofstream("replay.txt") << "0\n3 quit\n"; }
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"--trace trace.tsv", "morvisk-replay: cannot write trace.tsv: File too large"},
+        {"--sound-log sound.log", "morvisk-replay: cannot write sound.log: File too large"},
+        {"--shot 1:one.png", "morvisk-replay: cannot write one.png"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        const auto [status, said] = RunOnAFullDisk(std::string("replay.txt ") + c.args);
+        EXPECT_EQ(status, 2) << said;
+        EXPECT_NE(said.find(c.said), std::string::npos) << said;
+    }
+}
+
+// No output may write over the replay, the save file or another output.
+TEST_F(Runner, OutputsMayNotOverwriteInputs) {
+    const struct {
+        const char* args;
+        const char* said;
+    } cases[] = {
+        {"--trace replay.txt", "--trace replay.txt would overwrite the replay"},
+        {"--shot 1:./replay.txt", "would overwrite the replay"},
+        {"--sound-log save/save.dat", "would overwrite the save file"},
+        {"--trace out.tsv --sound-log out.tsv", "--trace and --sound-log both write out.tsv"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.args);
+        WriteBytes("save/save.dat", std::vector<uint8_t>(40, 7));
+        { std::ofstream("replay.txt") << "0\n3 quit\n"; }
+        const std::string command = std::string("'") + MORVISK_GAME_DIR +
+                                    "/morvisk-replay' replay.txt " + c.args +
+                                    " >/dev/null 2>err.txt";
+        const int raw = std::system(command.c_str());
+        EXPECT_EQ(WEXITSTATUS(raw), 2);
+        EXPECT_NE(ReadText("err.txt").find(c.said), std::string::npos) << ReadText("err.txt");
+        EXPECT_EQ(ReadText("replay.txt"), "0\n3 quit\n");
+        EXPECT_EQ(ReadBytes("save/save.dat"), std::vector<uint8_t>(40, 7));
+        EXPECT_FALSE(fs::exists("out.tsv"));
+    }
+}
+
+// A replay line has a length limit, and a long word is quoted only in part.
+TEST_F(Runner, OverlongLinesAndWordsAreCutShort) {
+    struct Case {
+        std::string replay;
+        const char* said;
+        size_t longestError;
+    };
+    const Case cases[] = {
+        {"0\n1" + std::string(5000, ' ') + "A\n", "line 2: longer than 4096 bytes", 200},
+        {"0 " + std::string(4000, 'Q') + "\n", "unknown key \"QQQQ", 300},
+    };
+    for (const Case& c : cases) {
+        ReplayResult r = RunReplay(c.replay);
+        EXPECT_EQ(r.status, 2);
+        EXPECT_NE(r.errors.find(c.said), std::string::npos) << r.errors.substr(0, 300);
+        EXPECT_LT(r.errors.size(), c.longestError);
+    }
+}
+
 TEST_F(Runner, ShotsSaveThePresentedFrameOfTheirPass) {
     ReplayResult r = RunReplay("0\n4 quit\n",
                                "--shot 1:one.png --shot 3:three.png --shot 3:again.png "
@@ -143,3 +228,23 @@ TEST_F(Runner, TheSameReplayGivesTheSameOutputs) {
 }
 
 }  // namespace
+
+// Two copies of the game in one folder, each clearing a level: the save
+// holds both plays and both clears, whichever copy finished first.
+TEST_F(Runner, TwoCopiesAtOnceAreBothCounted) {
+    fs::create_directory_symlink(fs::path(MORVISK_GAME_DIR) / "data", "data");
+    const std::string replays = std::string(MORVISK_SOURCE_DIR) + "/tests/levels/replays/";
+    const std::string runner = std::string("'") + MORVISK_GAME_DIR + "/morvisk-replay' ";
+    const std::string both = runner + "'" + replays + "easy.replay' 2>easy.txt & first=$!; " +
+                             runner + "'" + replays + "middle.replay' 2>middle.txt; " +
+                             "second=$?; wait $first && exit $second";
+    ASSERT_EQ(std::system(both.c_str()), 0);
+    EXPECT_EQ(ReadText("easy.txt") + ReadText("middle.txt"), "");
+    const std::vector<uint8_t> saved = ReadBytes("save/save.dat");
+    ASSERT_EQ(saved.size(), 40u);
+    EXPECT_EQ(saved[0], 1);  // the opening was watched
+    // Easy and middle: one play, one clear, first cleared on that play.
+    for (size_t field : {4u, 8u, 12u, 16u, 20u, 24u})
+        EXPECT_EQ(saved[field], 1) << "byte " << field;
+    EXPECT_EQ(saved[28], 0);  // no hardest play
+}

@@ -14,22 +14,28 @@
 // PumpMessages (the waits for a key after a fatal error pump too, so they
 // read the replay like the loop does). Exit status: the game's own (0, 1
 // after a fatal error, 255 when the platform cannot start), or 2 for a bad
-// command line or replay.
+// command line or replay, or an output that could not be written (then
+// with a message naming it). An output may not be the replay itself, the
+// save file or another output.
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "platform/headless.h"
 #include "platform/platform.h"
+#include "record/save_path.h"
 #include "replay_script.h"
 #include "tool_options.h"
 #include "shell/main_loop.h"
@@ -71,6 +77,7 @@ struct Runner {
     bool traceLineOpen = false;
     TraceStart traceStart{};
     std::map<int64_t, bool> shotTaken;
+    bool outputFailed = false;  // a trace, log or picture could not be written
 };
 
 Runner runner;
@@ -248,8 +255,10 @@ void OnPump(void*) {
 void OnPresent(const uint32_t* pixels, void*) {
     auto [first, last] = runner.options.shots.equal_range(runner.pass);
     for (auto shot = first; shot != last; ++shot) {
-        if (!SavePixelsPng(shot->second.c_str(), pixels))
+        if (!SavePixelsPng(shot->second.c_str(), pixels)) {
             std::fprintf(stderr, "morvisk-replay: cannot write %s\n", shot->second.c_str());
+            runner.outputFailed = true;
+        }
         runner.shotTaken[runner.pass] = true;
     }
 }
@@ -304,19 +313,73 @@ void ReportMissedShots() {
     }
 }
 
+// Every write went into the stream's buffer; a failure of any of them (a
+// full disk) shows in the stream's error flag or in the close.
+void CloseOutput(std::FILE*& file, const std::string& path) {
+    if (!file)
+        return;
+    errno = 0;
+    bool failed = std::fflush(file) != 0 || std::ferror(file) != 0;
+    int error = errno;
+    if (std::fclose(file) != 0 && !failed) {
+        failed = true;
+        error = errno;
+    }
+    if (failed) {
+        std::fprintf(stderr, "morvisk-replay: cannot write %s: %s\n", path.c_str(),
+                     std::strerror(error != 0 ? error : EIO));
+        runner.outputFailed = true;
+    }
+    file = nullptr;
+}
+
 void CloseOutputs() {
     FinishTraceLine();
     ReportMissedShots();
-    if (runner.trace)
-        std::fclose(runner.trace);
-    if (runner.soundLog)
-        std::fclose(runner.soundLog);
-    runner.trace = runner.soundLog = nullptr;
+    CloseOutput(runner.trace, runner.options.tracePath);
+    CloseOutput(runner.soundLog, runner.options.soundLogPath);
 }
 
-[[noreturn]] void EndAfterFatalError(int status) {
+// The game's exit status, unless an output was lost.
+int FinalStatus(int status) {
     CloseOutputs();
-    std::exit(status);
+    return runner.outputFailed ? kBadUsage : status;
+}
+
+[[noreturn]] void EndAfterFatalError(int status) { std::exit(FinalStatus(status)); }
+
+// True when `output` would write over `other` (the same file under any name).
+bool SameFile(const std::string& output, const std::string& other) {
+    std::error_code ec;
+    return !output.empty() && !other.empty() &&
+           (output == other || std::filesystem::equivalent(output, other, ec));
+}
+
+// No output may overwrite what the run reads or another output.
+bool OutputsAreApart(const Options& options) {
+    std::vector<std::pair<const char*, std::string>> outputs = {
+        {"--trace", options.tracePath}, {"--sound-log", options.soundLogPath}};
+    for (const auto& [pass, file] : options.shots)
+        outputs.push_back({"--shot", file});
+    const std::pair<const char*, std::string> inputs[] = {{"the replay", options.replayPath},
+                                                          {"the save file", SaveFilePath()}};
+    for (size_t i = 0; i < outputs.size(); i++) {
+        for (const auto& [what, path] : inputs) {
+            if (SameFile(outputs[i].second, path)) {
+                std::fprintf(stderr, "morvisk-replay: %s %s would overwrite %s\n", outputs[i].first,
+                             outputs[i].second.c_str(), what);
+                return false;
+            }
+        }
+        for (size_t j = 0; j < i; j++) {
+            if (SameFile(outputs[i].second, outputs[j].second)) {
+                std::fprintf(stderr, "morvisk-replay: %s and %s both write %s\n", outputs[j].first,
+                             outputs[i].first, outputs[i].second.c_str());
+                return false;
+            }
+        }
+    }
+    return true;
 }
 
 bool OpenOutput(const std::string& path, std::FILE*& file) {
@@ -346,6 +409,8 @@ int main(int argc, char** argv) {
                      error.c_str());
         return kBadUsage;
     }
+    if (!OutputsAreApart(runner.options))
+        return kBadUsage;
     if (!OpenOutput(runner.options.tracePath, runner.trace) ||
         !OpenOutput(runner.options.soundLogPath, runner.soundLog)) {
         CloseOutputs();
@@ -364,7 +429,5 @@ int main(int argc, char** argv) {
     netplay.options = runner.options.net;
     netplay.hooks = {ReplayKeysAt, WaitWithoutPass, nullptr};
 
-    int status = RunGame();
-    CloseOutputs();
-    return status;
+    return FinalStatus(RunGame());
 }

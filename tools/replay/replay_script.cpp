@@ -24,6 +24,37 @@ constexpr NamedKey kNamedKeys[] = {
 };
 
 constexpr int64_t kMaxPass = INT32_MAX;
+// Far above any real line (every key of the keyboard by name fits in 1 KiB),
+// low enough that a broken file cannot take the memory.
+constexpr size_t kMaxLineBytes = 4096;
+// Words quoted in messages are cut to this many bytes.
+constexpr size_t kMaxQuotedBytes = 40;
+
+// Reads one line without its '\n'. False at the end of the input, or with
+// `tooLong` set when the line is longer than kMaxLineBytes (the rest of
+// it is not read).
+bool ReadLine(std::istream& in, std::string& line, bool& tooLong) {
+    line.clear();
+    tooLong = false;
+    std::istream::int_type c;
+    while ((c = in.get()) != std::istream::traits_type::eof()) {
+        if (c == '\n')
+            return true;
+        if (line.size() == kMaxLineBytes) {
+            tooLong = true;
+            return false;
+        }
+        line.push_back(static_cast<char>(c));
+    }
+    return !line.empty();
+}
+
+std::string Quoted(const std::string& word) {
+    if (word.size() <= kMaxQuotedBytes)
+        return "\"" + word + "\"";
+    return "\"" + word.substr(0, kMaxQuotedBytes) + "...\" (" + std::to_string(word.size()) +
+           " bytes)";
+}
 
 // A whole decimal number of at most `max`; false on anything else.
 bool ParseNumber(const std::string& text, int64_t max, int64_t& value) {
@@ -82,7 +113,8 @@ bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error) {
     std::string line;
     int lineNumber = 0;
     bool quitSeen = false;
-    while (std::getline(in, line)) {
+    bool tooLong = false;
+    while (ReadLine(in, line, tooLong)) {
         lineNumber++;
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
@@ -96,8 +128,8 @@ bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error) {
         ReplayLine entry{lineNumber, 0, false, {}};
         if (!ParseNumber(words[0], kMaxPass, entry.pass))
             return Fail(error, lineNumber,
-                        "pass number expected, got \"" + words[0] +
-                            "\" (a whole number from 0 to 2147483647)");
+                        "pass number expected, got " + Quoted(words[0]) +
+                            " (a whole number from 0 to 2147483647)");
         if (!script.lines.empty() && entry.pass <= script.lines.back().pass)
             return Fail(error, lineNumber,
                         "pass " + std::to_string(entry.pass) +
@@ -115,13 +147,16 @@ bool ParseReplay(std::istream& in, ReplayScript& script, std::string& error) {
             int code;
             if (!KeyCodeFromName(words[w], code))
                 return Fail(error, lineNumber,
-                            "unknown key \"" + words[w] +
-                                "\" (A-Z, 0-9, SPACE, RETURN, ESCAPE, LEFT, RIGHT, UP, DOWN "
+                            "unknown key " + Quoted(words[w]) +
+                                " (A-Z, 0-9, SPACE, RETURN, ESCAPE, LEFT, RIGHT, UP, DOWN "
                                 "or #0..#255)");
             entry.keys.push_back(static_cast<uint8_t>(code));
         }
         script.lines.push_back(entry);
     }
+    if (tooLong)
+        return Fail(error, lineNumber + 1,
+                    "longer than " + std::to_string(kMaxLineBytes) + " bytes");
     if (in.bad()) {
         error = "cannot read the replay";
         return false;

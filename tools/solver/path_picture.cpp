@@ -83,14 +83,23 @@ uint32_t Packed(Rgb c) { return (uint32_t{c.r} << 16) | (uint32_t{c.g} << 8) | c
 
 }  // namespace
 
+// Pictures past this (64 million pixels) are no help to anyone.
+constexpr int64_t kMaxPicturePixels = int64_t(1) << 26;
+
 bool WritePathPicture(const std::string& path, const PathMarks& marks, std::string& error) {
     Canvas canvas;
-    canvas.width = static_cast<int>(tileMap.width) * kCellPixels;
-    canvas.height = static_cast<int>(tileMap.height) * kCellPixels;
-    if (canvas.width <= 0 || canvas.height <= 0) {
+    const int64_t width = int64_t(tileMap.width) * kCellPixels;
+    const int64_t height = int64_t(tileMap.height) * kCellPixels;
+    if (width <= 0 || height <= 0) {
         error = "no map to draw";
         return false;
     }
+    if (width * height > kMaxPicturePixels) {
+        error = "the map is too big for a picture";
+        return false;
+    }
+    canvas.width = static_cast<int>(width);
+    canvas.height = static_cast<int>(height);
     canvas.pixels.assign(static_cast<size_t>(canvas.width) * canvas.height, kEmpty);
     DrawCells(canvas);
     DrawPath(canvas, marks.player1, kPlayer1);

@@ -13,16 +13,19 @@
 // --jitter J keeps only ways of tolerance J or more. --idle tells when a
 // pair that presses nothing is crushed; --replay measures the way of a
 // stored replay instead of searching. Exit status: 0 found (or the replay
-// clears with tolerance J), 1 no way found (or it does not), 2 bad command
-// line or unreadable map.
+// clears with tolerance J), 1 no way found (or it does not; a map that cannot
+// be read or searched has none), 2 bad command line or an output that
+// cannot be written.
 //
-// The map is loaded the way the game loads it: MAP is copied into a
+// The map is loaded the way the game loads it: MAP is linked into a
 // temporary data/fmf/ folder under the level's file name, and SetupStage
 // reads it from there.
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -46,6 +49,9 @@ namespace {
 
 constexpr float kViewHeight = 480.0f;
 constexpr size_t kSettlingFrames = 60;
+// Far beyond any level (a 20-column level of 16-bit cells, 100,000 rows
+// deep, is 4 MB), small enough to read whole.
+constexpr uintmax_t kMaxMapFileBytes = uintmax_t(16) << 20;
 const char* const kLevelFiles[3] = {"easy.fmf", "middle.fmf", "hardest.fmf"};
 
 struct Options {
@@ -149,13 +155,64 @@ bool ParseArguments(int argc, char** argv, Options& o) {
     return true;
 }
 
+// True when `output` would write over `other` (the same file under any name).
+bool SameFile(const std::string& output, const std::string& other) {
+    std::error_code ec;
+    return !output.empty() && !other.empty() &&
+           (output == other || fs::equivalent(output, other, ec));
+}
+
+// Neither output may overwrite the map or the other output.
+bool OutputsAreApart(const Options& o) {
+    const char* clash = SameFile(o.outPath, o.mapPath)       ? "--out would overwrite the map"
+                        : SameFile(o.picturePath, o.mapPath) ? "--picture would overwrite the map"
+                        : SameFile(o.picturePath, o.outPath) ? "--out and --picture are one file"
+                                                             : nullptr;
+    if (clash)
+        std::fprintf(stderr, "morvisk-solve: %s\n", clash);
+    return clash == nullptr;
+}
+
+// The highest row of the search area with a goal cell, or -1.
+int GoalRowOf(const SearchArea& area) {
+    for (int row = 0; row < area.rows; ++row)
+        for (int column = 0; column < area.columns; ++column)
+            if (CellAtIndex(column, row) == kTileGoal)
+                return row;
+    return -1;
+}
+
 // Sets the stage up from MAP as the game would for this level. The map file
 // is checked first, so that a bad file is a message here and not the game's
 // fatal error.
 bool SetUpFromMap(const Options& o, std::string& error) {
     const fs::path map = fs::absolute(o.mapPath);
+    std::error_code ec;
+    // Not opened unless it is a plain file: a FIFO would never answer.
+    if (!fs::is_regular_file(map, ec)) {
+        error = "cannot read the map " + o.mapPath + ": " +
+                (fs::exists(map, ec) ? "not a regular file" : "no such file");
+        return false;
+    }
+    const uintmax_t bytes = fs::file_size(map, ec);
+    if (ec || bytes > kMaxMapFileBytes) {
+        error = "cannot read the map " + o.mapPath + ": " +
+                (ec ? ec.message()
+                    : std::to_string(bytes) + " bytes, more than any level (at most " +
+                          std::to_string(kMaxMapFileBytes) + ")");
+        return false;
+    }
     if (!LoadMapFile(map.c_str())) {
-        error = "cannot read the map " + o.mapPath + " (missing, or not an FMF file)";
+        error = "cannot read the map " + o.mapPath + ": " + MapLoadError();
+        return false;
+    }
+    SearchArea area;
+    if (!FindSearchArea(area, error)) {
+        error = "cannot search the map " + o.mapPath + ": " + error;
+        return false;
+    }
+    if (GoalRowOf(area) < 0) {
+        error = "the map " + o.mapPath + " has no goal cell";
         return false;
     }
     char pattern[] = "/tmp/morvisk-solve-XXXXXX";
@@ -165,10 +222,9 @@ bool SetUpFromMap(const Options& o, std::string& error) {
     }
     const fs::path temp = pattern;
     const fs::path here = fs::current_path();
-    std::error_code ec;
     fs::create_directories(temp / "data" / "fmf", ec);
     if (!ec)
-        fs::copy_file(map, temp / "data" / "fmf" / kLevelFiles[o.level - 1], ec);
+        fs::create_symlink(map, temp / "data" / "fmf" / kLevelFiles[o.level - 1], ec);
     if (!ec)
         fs::current_path(temp, ec);
     if (ec) {
@@ -241,11 +297,10 @@ Measures Replay(const StageSnapshot& start, const std::vector<uint8_t>& inputs, 
 // The first frame at which a goal cell can be touched without leaving the
 // view: a character standing on the floor just under the highest goal row.
 int FirstFrameGoalInView() {
-    int highest = -1;
-    for (int row = static_cast<int>(tileMap.height) - 1; row >= 0; --row)
-        for (int column = 0; column < static_cast<int>(tileMap.width); ++column)
-            if (CellAtIndex(column, row) == kTileGoal)
-                highest = row;
+    SearchArea area;
+    std::string unused;
+    FindSearchArea(area, unused);
+    const int highest = GoalRowOf(area);
     if (highest < 0)
         return -1;
     const float centre = static_cast<float>(highest * 32 - 2) - kViewHeight;
@@ -368,10 +423,12 @@ int main(int argc, char** argv) {
         Usage();
         return 2;
     }
+    if (!OutputsAreApart(o))
+        return 2;
     std::string error;
     if (!SetUpFromMap(o, error)) {
         std::fprintf(stderr, "morvisk-solve: %s\n", error.c_str());
-        return 2;
+        return 1;  // a map with no way to prove
     }
     const StageSnapshot start = CaptureStage();
     // With no --out the replay goes to stdout, so the report goes aside.
@@ -461,12 +518,19 @@ int main(int argc, char** argv) {
     if (fromReplay && o.outPath.empty()) {
         // Nothing to write: the replay is there already.
     } else if (o.outPath.empty()) {
-        std::fputs(replay.c_str(), stdout);
+        // Checked here, so that a full disk is not a success.
+        if (std::fputs(replay.c_str(), stdout) == EOF || std::fflush(stdout) != 0) {
+            std::fprintf(stderr, "morvisk-solve: cannot write the replay: %s\n",
+                         std::strerror(errno));
+            return 2;
+        }
     } else {
         std::ofstream out(o.outPath, std::ios::binary | std::ios::trunc);
         out << replay;
+        out.close();  // the last of the replay reaches the file only here
         if (!out) {
-            std::fprintf(stderr, "morvisk-solve: cannot write %s\n", o.outPath.c_str());
+            std::fprintf(stderr, "morvisk-solve: cannot write %s: %s\n", o.outPath.c_str(),
+                         std::strerror(errno));
             return 2;
         }
         std::fprintf(report, "replay written to %s\n", o.outPath.c_str());

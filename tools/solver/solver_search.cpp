@@ -29,6 +29,7 @@
 #include <ctime>
 #include <limits>
 #include <queue>
+#include <string>
 
 #include "solver_jitter.h"
 #include "stage/tile_map.h"
@@ -69,9 +70,11 @@ struct CellGrid {
     int height = 0;
     std::vector<int32_t> cells;
 
-    void Load() {
-        width = static_cast<int>(tileMap.width);
-        height = static_cast<int>(tileMap.height);
+    // Only the cells the file holds: every cell past them reads as Empty,
+    // which the look ahead treats like a cell outside the grid.
+    void Load(const SearchArea& area) {
+        width = area.columns;
+        height = area.rows;
         cells.assign(static_cast<size_t>(width) * height, -1);
         for (int r = 0; r < height; ++r)
             for (int c = 0; c < width; ++c)
@@ -92,58 +95,69 @@ struct CellGrid {
 
 CellGrid grid;
 
-DistanceMap BuildDistanceMap() {
-    DistanceMap map;
-    map.width = static_cast<int>(tileMap.width);
-    map.height = static_cast<int>(tileMap.height);
-    const int count = map.width * map.height;
-    map.cells.assign(static_cast<size_t>(count), kUnreachable);
+// The search's own time limit, on processor time, checked in every phase.
+struct Deadline {
+    std::clock_t started = std::clock();
+    double seconds = 0.0;
+    double Elapsed() const { return static_cast<double>(std::clock() - started) / CLOCKS_PER_SEC; }
+    bool Passed() const { return Elapsed() > seconds; }
+};
+
+// Dijkstra from the goal cells backwards along the moves, over the cells
+// that the file holds (a cell past them is Empty, and no move leads from
+// there back up into the map). The moves into a cell are found on the fly,
+// so the memory is one number per cell. False when the time ran out.
+bool BuildDistanceMap(const SearchArea& area, const Deadline& deadline, DistanceMap& map) {
+    map.width = area.columns;
+    map.height = area.rows;
+    map.cells.assign(static_cast<size_t>(map.width) * map.height, kUnreachable);
     auto open = [&](int c, int r) {
         const int32_t v = CellAtIndex(c, r);
         return c >= 0 && r >= 0 && c < map.width && r < map.height && !IsSolid(v) && !IsDeadly(v);
     };
-    // Reversed edges: for every move u -> v with its cost, v lists (u, cost).
-    std::vector<std::vector<std::pair<int, int>>> comesFrom(static_cast<size_t>(count));
-    auto addMove = [&](int c, int r, int toC, int toR, int cost) {
-        if (!open(toC, toR))
-            return;
-        comesFrom[static_cast<size_t>(toR * map.width + toC)].push_back({r * map.width + c, cost});
-    };
+    using Entry = std::pair<int64_t, int64_t>;  // distance, cell
+    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
     for (int r = 0; r < map.height; ++r) {
+        if (deadline.Passed())
+            return false;
         for (int c = 0; c < map.width; ++c) {
-            if (!open(c, r))
-                continue;
-            addMove(c, r, c - 1, r, 1);
-            addMove(c, r, c + 1, r, 1);
-            addMove(c, r, c, r + 1, 1);
-            if (IsSolid(CellAtIndex(c, r + 1))) {
-                addMove(c, r, c, r - 1, 2);
-                addMove(c, r, c - 1, r - 1, 2);
-                addMove(c, r, c + 1, r - 1, 2);
+            if (CellAtIndex(c, r) == kTileGoal) {
+                map.cells[static_cast<size_t>(r) * map.width + c] = 0;
+                queue.push({0, int64_t(r) * map.width + c});
             }
         }
     }
-    using Entry = std::pair<int, int>;  // distance, cell
-    std::priority_queue<Entry, std::vector<Entry>, std::greater<Entry>> queue;
-    for (int i = 0; i < count; ++i) {
-        if (CellAtIndex(i % map.width, i / map.width) == kTileGoal) {
-            map.cells[static_cast<size_t>(i)] = 0;
-            queue.push({0, i});
-        }
-    }
+    int64_t steps = 0;
     while (!queue.empty()) {
+        if (++steps % 4096 == 0 && deadline.Passed())
+            return false;
         auto [d, cell] = queue.top();
         queue.pop();
         if (d != map.cells[static_cast<size_t>(cell)])
             continue;
-        for (auto [from, cost] : comesFrom[static_cast<size_t>(cell)]) {
-            if (d + cost < map.cells[static_cast<size_t>(from)]) {
-                map.cells[static_cast<size_t>(from)] = d + cost;
-                queue.push({d + cost, from});
+        const int c = static_cast<int>(cell % map.width);
+        const int r = static_cast<int>(cell / map.width);
+        if (!open(c, r))
+            continue;  // a goal cell is open; nothing else gets here
+        auto reach = [&](int fromC, int fromR, int cost) {
+            if (!open(fromC, fromR))
+                return;
+            int& known = map.cells[static_cast<size_t>(fromR) * map.width + fromC];
+            if (d + cost < known) {
+                known = static_cast<int>(d + cost);
+                queue.push({d + cost, int64_t(fromR) * map.width + fromC});
             }
-        }
+        };
+        // Walking left or right, and falling down, cost one cell each.
+        reach(c + 1, r, 1);
+        reach(c - 1, r, 1);
+        reach(c, r - 1, 1);
+        // A jump of one cell, straight or to either side, from solid ground.
+        for (int fromC = c - 1; fromC <= c + 1; ++fromC)
+            if (IsSolid(CellAtIndex(fromC, r + 2)))
+                reach(fromC, r + 1, 2);
     }
-    return map;
+    return true;
 }
 
 int CellIndexOf(float pixel) {
@@ -224,6 +238,32 @@ double CharacterCost(const Character& c, const DistanceMap& map, float scroll, f
         cost += kBadFallCost;
     return cost;
 }
+
+}  // namespace
+
+bool FindSearchArea(SearchArea& area, std::string& error) {
+    area = SearchArea{};
+    const uint64_t claimed = uint64_t(tileMap.width) * tileMap.height;
+    if (claimed > uint64_t(kMaxSearchCells)) {
+        error = "its header claims " + std::to_string(tileMap.width) + " x " +
+                std::to_string(tileMap.height) + " cells, more than the solver takes (" +
+                std::to_string(kMaxSearchCells) + ")";
+        return false;
+    }
+    if (tileMap.cells == nullptr || tileMap.layerCount == 0 || claimed == 0)
+        return true;  // no cells at all: nothing to search
+    const uint64_t held = tileMap.bitsPerCell == 8 ? tileMap.cellBytes : tileMap.cellBytes / 2;
+    area.heldCells = static_cast<int64_t>(std::min(held, claimed));
+    const uint64_t width = tileMap.width;
+    const uint64_t heldRows = (static_cast<uint64_t>(area.heldCells) + width - 1) / width;
+    area.rows = static_cast<int>(std::min<uint64_t>(tileMap.height, heldRows));
+    // One row held in part: the columns past its cells are Empty too.
+    area.columns = static_cast<int>(
+        area.rows <= 1 ? std::min<uint64_t>(width, static_cast<uint64_t>(area.heldCells)) : width);
+    return true;
+}
+
+namespace {
 
 // ---- States and their keys ----------------------------------------------------
 
@@ -419,10 +459,26 @@ SearchResult Search(const SearchSettings& settings) {
     const auto started = Clock::now();
     // The budget is processor time, so that a busy machine does not change
     // what is found.
-    const std::clock_t cpuStarted = std::clock();
+    Deadline deadline;
+    deadline.seconds = settings.secondsAllowed;
     SearchResult result;
-    grid.Load();
-    const DistanceMap distances = BuildDistanceMap();
+    auto finish = [&] {
+        if (result.narrowestStates == std::numeric_limits<int>::max())
+            result.narrowestStates = 0;
+        result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
+        result.cpuSeconds = deadline.Elapsed();
+        return result;
+    };
+    SearchArea area;
+    std::string tooBig;
+    if (!FindSearchArea(area, tooBig))
+        return finish();  // nothing to search; the caller has said why
+    grid.Load(area);
+    DistanceMap distances;
+    if (!BuildDistanceMap(area, deadline, distances)) {
+        result.timedOut = true;
+        return finish();
+    }
     const std::vector<uint8_t> choices = Choices();
     const int framesPerChoice = std::max(2, settings.framesPerChoice);  // SPACE must come up
     const int scrollRows = std::max(0, static_cast<int>(tileMap.height) - kViewRows);
@@ -450,8 +506,7 @@ SearchResult Search(const SearchSettings& settings) {
 
     int64_t frame = 0;  // stage frames played before the current choice
     while (!beam.empty() && frame < frameLimit) {
-        const double cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
-        if (cpuSeconds > settings.secondsAllowed) {
+        if (deadline.Passed()) {
             result.timedOut = true;
             break;
         }
@@ -588,9 +643,5 @@ SearchResult Search(const SearchSettings& settings) {
                          b.snapshot.player2.y, b.snapshot.player2.vy, b.snapshot.scroll);
         }
     }
-    if (result.narrowestStates == std::numeric_limits<int>::max())
-        result.narrowestStates = 0;
-    result.seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    result.cpuSeconds = static_cast<double>(std::clock() - cpuStarted) / CLOCKS_PER_SEC;
-    return result;
+    return finish();
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "stage/character.h"
@@ -41,6 +42,20 @@ int32_t PlayStageFrame(uint8_t input);
 // whichever way it steers (only while Search runs, which loads the map's
 // cells for it).
 bool LooksLost(const StageSnapshot& snapshot);
+
+// The part of the map that the search covers: the rows that hold cells, as
+// far as the file's data goes (every cell past it reads as Empty). A header
+// that claims more cells than kMaxSearchCells (no level comes near) is
+// refused.
+constexpr int64_t kMaxSearchCells = int64_t(1) << 22;
+struct SearchArea {
+    int columns = 0;
+    int rows = 0;
+    int64_t heldCells = 0;
+};
+// The search area of the loaded map; false, saying why, for a map too big
+// to search.
+bool FindSearchArea(SearchArea& area, std::string& error);
 
 struct SearchResult {
     bool cleared = false;
