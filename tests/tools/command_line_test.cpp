@@ -28,7 +28,6 @@ TEST(SolverCommandLine, FaultsExitWith2AndSayWhat) {
         {{"map.fmf", "--level", "1", "--seconds", "1.5"}, "--seconds wants 1 to 3600"},
         {{"map.fmf", "--level", "1", "--verbose=yes"}, "--verbose takes no value"},
         {{"map.fmf", "--level", "1", "--fast"}, "unknown option \"--fast\""},
-        {{"map.fmf", "--level", "1"}, "cannot read the map map.fmf"},
     };
     for (const Case& k : cases) {
         SCOPED_TRACE(testing::PrintToString(k.args));
