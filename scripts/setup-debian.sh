@@ -8,10 +8,14 @@ PACKAGES=(
   libsdl2-dev libsdl2-ttf-dev libx11-dev libvorbis-dev libmpg123-dev libmp3lame-dev
   libpng-dev libebur128-dev libenet-dev libgtest-dev libbenchmark-dev
   fonts-dotgothic16
+  file  # cpack -G DEB finds the executables with it (dpkg-dev comes with build-essential)
 )
 # Only for the tests that drive a real window.
 if [[ "${MORVISK_WITH_TEST_TOOLS:-0}" == 1 ]]; then
   PACKAGES+=(xvfb xauth xdotool clang-format)
+  # The install and package checks: the package is linted, and the desktop
+  # entry, the metadata and the manual page validated.
+  PACKAGES+=(lintian desktop-file-utils appstream man-db)
 fi
 
 missing=()

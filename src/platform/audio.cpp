@@ -12,6 +12,7 @@
 // same calls always give the same samples.
 #include "platform/internal/audio.h"
 #include "platform/internal/audio_stream.h"
+#include "platform/internal/core.h"
 #include "platform/internal/handles.h"
 #include "platform/internal/loader.h"
 #include "platform/platform.h"
@@ -232,7 +233,7 @@ int LoadSoundMemBase(const char* path, int buffers, int shared) {
     if (handle == kNoHandle)
         return kNoHandle;
 
-    std::string file = path;
+    std::string file = GameFilePath(path);
     LoaderSubmit([handle, generation, file] {
         std::vector<int16_t> pcm;
         std::string error;

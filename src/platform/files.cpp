@@ -37,7 +37,7 @@ int FileRead_open(const char* path, int /*flags*/) {
     for (int i = 0; i < kMaxFiles; ++i) {
         if (openFiles[i])
             continue;
-        openFiles[i] = std::fopen(path, "rb");
+        openFiles[i] = std::fopen(GameFilePath(path).c_str(), "rb");
         return openFiles[i] ? kFileHandleBase + i : -1;
     }
     std::fprintf(stderr, "warning: too many open files (at most %d)\n", kMaxFiles);

@@ -197,7 +197,7 @@ int LoadImageFile(const char* path, int /*flags*/) {
     if (slot < 0)
         return -1;
     const bool background = LoaderBackground();
-    LoaderSubmit([file = std::string(path), slot, key = colourKey] {
+    LoaderSubmit([file = GameFilePath(path), slot, key = colourKey] {
         Picture picture;
         if (!ReadBmp(file, picture)) {
             images[slot].state.store(kFailed, std::memory_order_release);
@@ -229,7 +229,7 @@ int LoadImageCells(const char* path, int total, int columns, int rows, int width
         return -1;
     }
     const bool background = LoaderBackground();
-    LoaderSubmit([file = std::string(path), first, total, columns, rows, width, height,
+    LoaderSubmit([file = GameFilePath(path), first, total, columns, rows, width, height,
                   key = colourKey] {
         Picture picture;
         bool ok = ReadBmp(file, picture);

@@ -126,6 +126,9 @@ int FileRead_open(const char* path, int flags);
 int FileRead_read(void* buffer, int size, int file);
 int CloseKitFile(int file);
 int64_t FileRead_size(int file);  // bytes in the file, or -1
+// Every file the game names "data/..." (pictures, sounds, maps, the font and
+// the icon) is read from this folder instead; empty or null: as named.
+void SetDataFolder(const char* folder);
 
 // ---- Fatal errors ----------------------------------------------------------
 // A state the game cannot go on from: shows the message over the frame drawn

@@ -99,7 +99,7 @@ void AdvanceSilentMixer() {
 void SetIcon() {
     if (PlatformIconResource() != kIconResourceId)
         return;
-    SDL_Surface* loaded = SDL_LoadBMP(kIconPath);
+    SDL_Surface* loaded = SDL_LoadBMP(GameFilePath(kIconPath).c_str());
     if (loaded == nullptr)
         return;
     SDL_Surface* icon = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
@@ -353,18 +353,13 @@ const PlatformBackend kSdlBackend = {
     SdlPresent, SdlReadKeyboard, SdlNowMs, SdlSleepMs,
 };
 
-void SdlSelect() {
-    gBackend = &kSdlBackend;
-    // Started from elsewhere (a file manager, a desktop entry): the game's
-    // data lies beside the executable.
-    std::error_code error;
-    if (std::filesystem::is_directory("data", error))
-        return;
-    char* base = SDL_GetBasePath();
+void SdlSelect() { gBackend = &kSdlBackend; }
+
+std::string SdlExecutableFolder() {
+    char* base = SDL_GetBasePath();  // works before SDL_Init
     if (base == nullptr)
-        return;
-    std::filesystem::current_path(std::filesystem::u8path(base), error);
-    if (error)
-        std::fprintf(stderr, "morvisk: cannot enter %s: %s\n", base, error.message().c_str());
+        return "";
+    std::string folder = base;
     SDL_free(base);
+    return folder;
 }

@@ -1,8 +1,9 @@
 // The real game's platform: an SDL2 window, audio device and keyboard.
 #pragma once
 
-// Makes the next StartPlatform open the SDL window. Also picks the working
-// directory: if ./data is missing, the folder of the executable is used.
+#include <string>
+
+// Makes the next StartPlatform open the SDL window.
 void SdlSelect();
 
 // `morvisk --keys`: reads keys.conf (warning about its bad lines on stderr)
@@ -19,3 +20,7 @@ enum class SdlRenderer { Auto, Software, Gpu };
 void SdlSetRenderer(SdlRenderer renderer);
 // "auto", "software" or "gpu"; false for anything else.
 bool SdlParseRenderer(const char* name, SdlRenderer* renderer);
+
+// The folder that holds the running executable (with a trailing slash), or
+// "" when the system cannot tell.
+std::string SdlExecutableFolder();

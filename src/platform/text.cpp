@@ -93,7 +93,7 @@ bool StartTtf() {
 TTF_Font* OpenFace(int size, int italic) {
     if (!StartTtf())
         return nullptr;
-    TTF_Font* font = TTF_OpenFont(fontFile.c_str(), size);
+    TTF_Font* font = TTF_OpenFont(GameFilePath(fontFile.c_str()).c_str(), size);
     if (!font) {
         if (!warnedMissingFont) {
             std::error_code ignored;

@@ -1,5 +1,14 @@
 #include "record/save_path.h"
 
-std::string SaveFolderPath() { return "save"; }
+namespace {
+constexpr const char* kDefaultSaveFolder = "save";
+std::string saveFolder = kDefaultSaveFolder;
+}  // namespace
+
+std::string SaveFolderPath() { return saveFolder; }
 
 std::string SaveFilePath() { return SaveFolderPath() + "/save.dat"; }
+
+void SetSaveFolder(const std::string& folder) {
+    saveFolder = folder.empty() ? kDefaultSaveFolder : folder;
+}

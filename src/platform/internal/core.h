@@ -105,6 +105,11 @@ int OverlayTextWidth(int size, const char* text);
 // ---- Files (files.cpp) -----------------------------------------------------
 void FilesReset();  // closes every open file
 
+// ---- Data folder (data_folder.cpp) -----------------------------------------
+// The path to open for a file the game named: "data/..." moves into the
+// folder given to SetDataFolder; anything else stays as it is.
+std::string GameFilePath(const char* path);
+
 // ---- Headless platform (headless.cpp) --------------------------------------
 // Keys, close request, clock, hooks back to program-start values.
 void HeadlessReset();

@@ -1,5 +1,7 @@
 // morvisk-gen-pictures <data folder>: writes every picture of the game into
 // <data folder>/graphic. The same sources always give the same bytes.
+// morvisk-gen-pictures --icons <theme folder> <name>: writes the desktop
+// icons, <theme folder>/<N>x<N>/apps/<name>.png.
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -35,8 +37,11 @@ const Output kOutputs[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 4 && std::string(argv[1]) == "--icons")
+        return pictures::WriteIcons(argv[2], argv[3]) ? 0 : 1;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s <data folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <data folder>\n       %s --icons <theme folder> <name>\n",
+                     argv[0], argv[0]);
         return 2;
     }
     const std::filesystem::path folder = std::filesystem::path(argv[1]) / "graphic";
