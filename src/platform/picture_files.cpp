@@ -2,6 +2,7 @@
 
 #include <png.h>
 
+#include <csetjmp>
 #include <cstdio>
 #include <vector>
 
@@ -37,6 +38,34 @@ std::vector<uint8_t> PackRows(int width, int height, const uint32_t* pixels, boo
     return bytes;
 }
 
+// libpng's stream writer rather than its simplified one, which always adds
+// a colour-space chunk: screenshots stay the files they have always been.
+// Kept apart from the caller so that nothing with a destructor lives
+// across the setjmp.
+bool WritePngRows(std::FILE* file, int width, int height, png_bytep* rows) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    if (!png)
+        return false;
+    png_infop info = png_create_info_struct(png);
+    if (!info) {
+        png_destroy_write_struct(&png, nullptr);
+        return false;
+    }
+    if (setjmp(png_jmpbuf(png))) {
+        png_destroy_write_struct(&png, &info);
+        return false;
+    }
+    png_init_io(png, file);
+    png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return true;
+}
+
 void PutLittleEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int size) {
     for (int i = 0; i < size; ++i)
         bytes[at + static_cast<size_t>(i)] = static_cast<uint8_t>(value >> (8 * i));
@@ -48,15 +77,15 @@ bool WritePngFile(const char* path, int width, int height, const uint32_t* pixel
     if (!UsablePicture(path, width, height, pixels))
         return false;
     const size_t stride = static_cast<size_t>(width) * 3;
-    const std::vector<uint8_t> rgb = PackRows(width, height, pixels, false, stride, false);
-    png_image image{};
-    image.version = PNG_IMAGE_VERSION;
-    image.width = static_cast<png_uint_32>(width);
-    image.height = static_cast<png_uint_32>(height);
-    image.format = PNG_FORMAT_RGB;
-    const bool ok = png_image_write_to_file(&image, path, 0, rgb.data(),
-                                            static_cast<png_int_32>(stride), nullptr) != 0;
-    png_image_free(&image);
+    std::vector<uint8_t> rgb = PackRows(width, height, pixels, false, stride, false);
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (size_t y = 0; y < rows.size(); ++y)
+        rows[y] = rgb.data() + y * stride;
+    std::FILE* file = std::fopen(path, "wb");
+    if (!file)
+        return false;
+    bool ok = WritePngRows(file, width, height, rows.data());
+    ok = std::fclose(file) == 0 && ok;
     if (!ok)
         std::remove(path);
     return ok;

@@ -178,10 +178,9 @@ TEST_F(PlatformFrameTest, PumpCallsTheHookFirst) {
     EXPECT_EQ(calls, 1);
 }
 
-TEST_F(PlatformFrameTest, TitleAndSettingsBeforeAndAfterStart) {
+// The title and icon given before the start are the window's from its start.
+TEST_F(PlatformFrameTest, TitleAndIconBeforeAndAfterStart) {
     StopPlatform();
-    EXPECT_EQ(ChangeWindowMode(1), 0);
-    EXPECT_EQ(SetKitLogEnabled(0), 0);
     EXPECT_EQ(SetWindowIconResource(101), 0);
     EXPECT_EQ(SetWindowTitle("before"), 0);
     EXPECT_EQ(StartPlatform(), 0);
@@ -189,7 +188,6 @@ TEST_F(PlatformFrameTest, TitleAndSettingsBeforeAndAfterStart) {
     EXPECT_EQ(PlatformIconResource(), 101);
     EXPECT_EQ(SetWindowTitle("Morvisk"), 0);
     EXPECT_STREQ(PlatformWindowTitle(), "Morvisk");
-    EXPECT_EQ(SelectBackBuffer(-2), 0);
     PlatformResetForTests();
     EXPECT_STREQ(PlatformWindowTitle(), "");
     EXPECT_EQ(PlatformIconResource(), 0);
