@@ -4,11 +4,16 @@
 //
 //   morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]
 //                  [--sound-log FILE] [--loading-frames N]
-//                  [--host PORT | --join HOST:PORT] [--delay N]
+//                  [--host PORT | --join HOST:PORT] [--delay N] [--paced]
 //
 // With --host or --join the runner plays one side of an online game: its
 // replay gives this machine's keys, the partner's come over the network,
 // and every frame runs on the merge of both.
+//
+// --paced runs the frames at the game's own 60 a second on the real clock
+// instead of as fast as possible (the headless clock then stands still); an
+// online side then says at the end how many frames it held waiting for the
+// partner's keys, which measures the link as a real game would feel it.
 //
 // A pass is one trip through the main loop, counted from 0 at each
 // PumpMessages (the waits for a key after a fatal error pump too, so they
@@ -40,6 +45,7 @@
 #include "tool_options.h"
 #include "shell/main_loop.h"
 #include "shell/netplay.h"
+#include "shell/pacing.h"
 #include "shell/scenes.h"
 #include "stage/character.h"
 #include "stage/stage.h"
@@ -57,6 +63,7 @@ struct Options {
     int64_t loadingFrames = 0;
     NetOptions net;
     int64_t nudgeFrame = -1;  // test aid: this side's game is changed after it
+    bool paced = false;
 };
 
 // What the trace keeps of a pass from the start of its scene step.
@@ -64,6 +71,35 @@ struct TraceStart {
     int64_t pass;
     int32_t frame;
     int32_t scene;
+};
+
+// The frames an online side waited for the partner's keys: how many, how
+// many of them longer than a frame (a stutter a player sees), and how long.
+struct HoldCount {
+    using Clock = std::chrono::steady_clock;
+    int64_t pass = -1;  // the pass of the hold under way
+    Clock::time_point begin, end;
+    int64_t frames = 0;
+    int64_t longerThanAFrame = 0;
+    Clock::duration total{};
+
+    void Wait(int64_t inPass, Clock::time_point now) {
+        if (inPass != pass) {
+            Finish();
+            pass = inPass;
+            begin = now;
+            frames++;
+        }
+        end = Clock::now();
+    }
+    void Finish() {
+        if (pass < 0)
+            return;
+        total += end - begin;
+        if (end - begin > std::chrono::microseconds(16667))
+            longerThanAFrame++;
+        pass = -1;
+    }
 };
 
 struct Runner {
@@ -78,6 +114,7 @@ struct Runner {
     TraceStart traceStart{};
     std::map<int64_t, bool> shotTaken;
     bool outputFailed = false;  // a trace, log or picture could not be written
+    HoldCount holds;
 };
 
 Runner runner;
@@ -86,7 +123,7 @@ void Usage() {
     std::fprintf(stderr,
                  "usage: morvisk-replay REPLAY [--shot ITER:FILE.png]... [--trace FILE]\n"
                  "                      [--sound-log FILE] [--loading-frames N]\n"
-                 "                      [--host PORT | --join HOST:PORT] [--delay N]\n");
+                 "                      [--host PORT | --join HOST:PORT] [--delay N] [--paced]\n");
 }
 
 // A pass number or a frame count: 0 to the largest 32-bit int.
@@ -163,6 +200,11 @@ bool ParseArguments(int argc, char** argv, Options& options) {
              std::fprintf(stderr, "morvisk-replay: --delay wants 1 to %d frames\n",
                           kMaxForcedNetDelay);
              return false;
+         }},
+        {"paced", false,
+         [&](const char*) {
+             options.paced = true;
+             return true;
          }},
     };
     std::vector<std::string> operands;
@@ -295,13 +337,26 @@ GameKeys ReplayKeysAt(int32_t frame, void*) {
 // Waiting costs no pass and no time on the game's clock: the loads finish
 // at once, and only the real clock moves.
 bool WaitWithoutPass(void*) {
+    const auto now = HoldCount::Clock::now();
     if (!runner.loadsFinished) {
         HeadlessFinishLoads();
         runner.loadsFinished = true;
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    if (runner.pass >= 0)  // a frame waits; before the first, the hand-shake
+        runner.holds.Wait(runner.pass, now);
     return true;
 }
+
+// The real clock for --paced, masked to 31 bits like the platform's.
+int32_t RealNowMs() {
+    static const auto start = std::chrono::steady_clock::now();
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+        std::chrono::steady_clock::now() - start);
+    return static_cast<int32_t>(ms.count() & INT32_MAX);
+}
+
+void RealSleepMs(int ms) { std::this_thread::sleep_for(std::chrono::milliseconds(ms)); }
 
 // ---- The run -------------------------------------------------------------------
 
@@ -428,6 +483,20 @@ int main(int argc, char** argv) {
     SetFatalErrorExit(EndAfterFatalError);
     netplay.options = runner.options.net;
     netplay.hooks = {ReplayKeysAt, WaitWithoutPass, nullptr};
+    if (runner.options.paced)
+        SetPacingClock(RealNowMs, RealSleepMs);
 
-    return FinalStatus(RunGame());
+    const int status = RunGame();
+    if (runner.options.paced && runner.options.net.role != NetRole::kNone) {
+        HoldCount& holds = runner.holds;
+        holds.Finish();
+        const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(holds.total);
+        std::fprintf(stderr,
+                     "morvisk-replay: %lld frames held waiting for the partner, %lld of them "
+                     "longer than a frame, %lld ms in all\n",
+                     static_cast<long long>(holds.frames),
+                     static_cast<long long>(holds.longerThanAFrame),
+                     static_cast<long long>(ms.count()));
+    }
+    return FinalStatus(status);
 }
