@@ -4,7 +4,8 @@
 // 11.42 s, after whole bars), the mix holds its figures (loudness as the
 // game plays it, loudness range, width, balance of bass, no DC), the
 // effects stand out over the stage music wherever they land without the
-// sum reaching full scale, and the generator writes the same bytes again.
+// sum reaching full scale, each voice of a tune has its place in the mix,
+// and the generator writes the same bytes again.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -13,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -447,6 +449,72 @@ TEST(SoundFiles, EffectsSitAtTheirLoudnessWithoutDc) {
         EXPECT_LE(f.peakDb, -3.0);
         EXPECT_LT(std::fabs(f.dc[0]), 1e-4);
         EXPECT_LT(std::fabs(f.dc[1]), 1e-4);
+    }
+}
+
+// The loudness of each voice of a tune on its own, as the generator
+// measures it: the first line is the whole tune, "mix".
+struct Voice {
+    std::string name;
+    double lufs = 0.0;
+    double overMix = 0.0;  // LU
+};
+
+std::vector<Voice> VoiceFigures(const char* file) {
+    const std::string command =
+        std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-sounds\" --voices \"" + file + "\"";
+    std::vector<Voice> voices;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) {
+        ADD_FAILURE() << "cannot run " << command;
+        return voices;
+    }
+    char line[256];
+    while (std::fgets(line, sizeof line, pipe)) {
+        char name[32];
+        Voice voice;
+        if (std::sscanf(line, "%31s %lf LUFS %lf LU", name, &voice.lufs, &voice.overMix) != 3) {
+            ADD_FAILURE() << "unreadable line: " << line;
+            continue;
+        }
+        voice.name = name;
+        voices.push_back(voice);
+    }
+    EXPECT_EQ(::pclose(pipe), 0) << command;
+    return voices;
+}
+
+// In every tune the lead sings at least 2 LU over the bass, and no voice is
+// lost under the rest, nor drowns it: each is within 15 LU of the whole.
+TEST(SoundGenerator, EveryVoiceHasItsPlaceInTheMix) {
+    for (const Expected& expected : kMusic) {
+        SCOPED_TRACE(expected.file);
+        const std::vector<Voice> voices = VoiceFigures(expected.file);
+        if (voices.size() < 3 || voices[0].name != "mix") {
+            ADD_FAILURE() << "no figures for the mix and its voices";
+            continue;
+        }
+        std::string figures;
+        for (size_t i = 1; i < voices.size(); ++i) {
+            char figure[64];
+            std::snprintf(figure, sizeof figure, "  %s %+.1f", voices[i].name.c_str(),
+                          voices[i].overMix);
+            figures += figure;
+        }
+        std::printf("%-24s mix %.1f LUFS:%s LU\n", expected.file, voices[0].lufs, figures.c_str());
+        const Voice* lead = nullptr;
+        const Voice* bass = nullptr;
+        for (size_t i = 1; i < voices.size(); ++i) {
+            const Voice& voice = voices[i];
+            lead = voice.name == "lead" ? &voice : lead;
+            bass = voice.name == "bass" ? &voice : bass;
+            EXPECT_LE(std::fabs(voice.overMix), 15.0) << voice.name;
+        }
+        if (!lead || !bass) {
+            ADD_FAILURE() << "a tune without a lead or a bass";
+            continue;
+        }
+        EXPECT_GE(lead->overMix - bass->overMix, 2.0);
     }
 }
 

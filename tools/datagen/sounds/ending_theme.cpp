@@ -11,6 +11,7 @@ constexpr double kTailSeconds = 1.4;
 
 Instrument Lead() {
     Instrument i;
+    i.voice = "lead";
     i.wave = Wave::Pulse;
     i.duty = 0.25f;
     i.attack = 0.006f;
@@ -31,6 +32,7 @@ Instrument Lead() {
 
 Instrument Second() {
     Instrument i = Lead();
+    i.voice = "harmony";
     i.duty = 0.125f;
     i.gain = 0.13f;
     i.pan = -0.75f;
@@ -42,6 +44,7 @@ Instrument Second() {
 
 Instrument Horn() {
     Instrument i;
+    i.voice = "pad";
     i.wave = Wave::Saw;
     i.attack = 0.05f;
     i.decay = 0.6f;
@@ -60,6 +63,7 @@ Instrument Horn() {
 
 Instrument Bass() {
     Instrument i;
+    i.voice = "bass";
     i.wave = Wave::Triangle;
     i.attack = 0.004f;
     i.decay = 0.2f;
@@ -72,6 +76,7 @@ Instrument Bass() {
 
 Instrument Arp() {
     Instrument i;
+    i.voice = "arp";
     i.wave = Wave::Pulse;
     i.duty = 0.125f;
     i.attack = 0.002f;

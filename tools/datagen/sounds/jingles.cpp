@@ -42,15 +42,19 @@ Track GameOverJingle() {
     voice.staccato = 0.93f;
 
     Instrument top = voice;
+    top.voice = "lead";
     top.duty = 0.25f;
     top.gain = 0.18f;
     top.pan = 0.15f;
     Instrument middle = voice;
+    middle.voice = "middle";
     middle.pan = -0.5f;
     Instrument low = voice;
+    low.voice = "low";
     low.pan = 0.5f;
     low.gain = 0.11f;
     Instrument bass;
+    bass.voice = "bass";
     bass.wave = Wave::Triangle;
     bass.attack = 0.01f;
     bass.decay = 0.4f;

@@ -1,6 +1,10 @@
 // morvisk-gen-sounds <data folder> [file...]: composes the game's music
 // and sound effects and writes them into <data folder>/music; with file
 // names, only those files.
+// morvisk-gen-sounds --voices <file>: writes nothing, but prints how loud
+// each voice of a tune is on its own, a line each: its name, its integrated
+// loudness in LUFS at the tune's mastering gain and that less the whole
+// tune's, in LU. The first line is the whole tune ("mix").
 //
 // All music is mastered to one loudness as the game plays it: the title
 // theme and the ending are turned down by the game (volumes 200 and 160 of
@@ -18,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "loudness.h"
 #include "platform/internal/audio.h"
 #include "tracks.h"
 
@@ -88,6 +93,40 @@ bool Write(const std::string& path, const Track& track) {
     return WriteMp3(path, track, best);
 }
 
+// The track before mastering, cleared of DC and rumble.
+Track Render(const Output& output) {
+    Track track = output.make();
+    RemoveDc(track, output.loopStart);
+    return track;
+}
+
+// Prints the loudness of each voice of the tune. Gating makes integrated
+// loudness follow a gain exactly, so a voice rendered alone is measured
+// unmastered against the unmastered tune, and shown at the tune's gain.
+int PrintVoices(const Output& output) {
+    if (output.measure != Measure::Integrated) {
+        std::fprintf(stderr, "morvisk-gen-sounds: %s is an effect, not a tune of voices\n",
+                     output.file);
+        return 2;
+    }
+    ForgetVoices();
+    Track track = Render(output);
+    const std::vector<std::string> voices = PlayedVoices();
+    const double raw = MeasureLoudnessFigures(track.left, track.right).integrated;
+    const double gainDb = Master(track, output.measure, output.lufs, kMusicCeilingDb, output.file);
+    std::printf("%-8s %6.1f LUFS %+5.1f LU\n", "mix",
+                MeasureLoudnessFigures(track.left, track.right).integrated, 0.0);
+    for (const std::string& voice : voices) {
+        SoloVoice(voice);
+        const Track alone = Render(output);
+        const double loudness = MeasureLoudnessFigures(alone.left, alone.right).integrated;
+        std::printf("%-8s %6.1f LUFS %+5.1f LU\n", voice.c_str(), loudness + gainDb,
+                    loudness - raw);
+    }
+    SoloVoice("");
+    return 0;
+}
+
 bool Wanted(const char* file, int argc, char** argv) {
     if (argc <= 2)
         return true;
@@ -101,19 +140,12 @@ bool Wanted(const char* file, int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: morvisk-gen-sounds <data folder> [file...]\n");
+    if (argc < 2 || (std::strcmp(argv[1], "--voices") == 0 && argc != 3)) {
+        std::fprintf(stderr,
+                     "usage: morvisk-gen-sounds <data folder> [file...]\n"
+                     "       morvisk-gen-sounds --voices <file>\n");
         return 2;
     }
-    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "music";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    if (error) {
-        std::fprintf(stderr, "morvisk-gen-sounds: cannot make %s: %s\n", folder.string().c_str(),
-                     error.message().c_str());
-        return 1;
-    }
-
     const Output outputs[] = {
         {"オープニング.ogg", OpeningTheme, Measure::Integrated, kMusicLufs - GameVolumeDb(200), 0},
         {"main_bgm.ogg", StageTheme, Measure::Integrated, kMusicLufs, kStageLoopStart},
@@ -136,13 +168,33 @@ int main(int argc, char** argv) {
     }
     if (unknown > 0)
         return 2;
+    if (std::strcmp(argv[1], "--voices") == 0) {
+        for (const Output& output : outputs) {
+            if (!Wanted(output.file, argc, argv))
+                continue;
+            try {
+                return PrintVoices(output);
+            } catch (const std::exception& e) {
+                std::fprintf(stderr, "morvisk-gen-sounds: %s: %s\n", output.file, e.what());
+                return 1;
+            }
+        }
+    }
+
+    const std::filesystem::path folder = std::filesystem::path(argv[1]) / "music";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        std::fprintf(stderr, "morvisk-gen-sounds: cannot make %s: %s\n", folder.string().c_str(),
+                     error.message().c_str());
+        return 1;
+    }
     for (const Output& output : outputs) {
         if (!Wanted(output.file, argc, argv))
             continue;
         Track track;
         try {
-            track = output.make();
-            RemoveDc(track, output.loopStart);
+            track = Render(output);
             Master(track, output.measure, output.lufs,
                    output.measure == Measure::Integrated ? kMusicCeilingDb : kEffectCeilingDb,
                    output.file);

@@ -12,6 +12,7 @@ constexpr double kTailSeconds = 5.0;
 
 Instrument Lead() {
     Instrument i;
+    i.voice = "lead";
     i.wave = Wave::Pulse;
     i.duty = 0.125f;
     i.attack = 0.01f;
@@ -32,6 +33,7 @@ Instrument Lead() {
 
 Instrument MusicBox() {
     Instrument i;
+    i.voice = "arp";
     i.wave = Wave::Triangle;
     i.attack = 0.002f;
     i.decay = 0.12f;
@@ -48,6 +50,7 @@ Instrument MusicBox() {
 
 Instrument Bell() {
     Instrument i;
+    i.voice = "answer";
     i.wave = Wave::Triangle;
     i.attack = 0.004f;
     i.decay = 0.25f;
@@ -66,6 +69,7 @@ Instrument Bell() {
 // bass's overtones carry it on small speakers, not its weight.
 Instrument Bass() {
     Instrument i;
+    i.voice = "bass";
     i.wave = Wave::Saw;
     i.attack = 0.01f;
     i.decay = 0.6f;
@@ -80,6 +84,7 @@ Instrument Bass() {
 
 Instrument Drone() {
     Instrument i;
+    i.voice = "pad";
     i.wave = Wave::Saw;
     i.attack = 0.8f;
     i.decay = 2.0f;

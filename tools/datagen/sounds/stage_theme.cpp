@@ -15,6 +15,7 @@ constexpr double kTailSeconds = 4.0;
 
 Instrument Lead() {
     Instrument i;
+    i.voice = "lead";
     i.wave = Wave::Pulse;
     i.duty = 0.25f;
     i.attack = 0.004f;
@@ -35,6 +36,7 @@ Instrument Lead() {
 
 Instrument Harmony() {
     Instrument i = Lead();
+    i.voice = "harmony";
     i.duty = 0.125f;
     i.gain = 0.15f;
     i.pan = -0.75f;
@@ -47,6 +49,7 @@ Instrument Harmony() {
 
 Instrument Siren() {
     Instrument i;
+    i.voice = "siren";
     i.wave = Wave::Pulse;
     i.duty = 0.5f;
     i.attack = 0.08f;
@@ -67,6 +70,7 @@ Instrument Siren() {
 
 Instrument Bass() {
     Instrument i;
+    i.voice = "bass";
     i.wave = Wave::Pulse;
     i.duty = 0.5f;
     i.attack = 0.003f;
@@ -82,6 +86,7 @@ Instrument Bass() {
 
 Instrument Arp() {
     Instrument i;
+    i.voice = "arp";
     i.wave = Wave::Pulse;
     i.duty = 0.125f;
     i.attack = 0.002f;
@@ -99,6 +104,7 @@ Instrument Arp() {
 
 Instrument Pad() {
     Instrument i;
+    i.voice = "pad";
     i.wave = Wave::Saw;
     i.attack = 0.25f;
     i.decay = 1.0f;

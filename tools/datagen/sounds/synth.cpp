@@ -9,6 +9,16 @@ constexpr double kTwoPi = 6.283185307179586;
 
 uint32_t noiseState = 0x2545F491u;
 
+std::string soloVoice;  // empty: every voice plays
+std::vector<std::string> playedVoices;
+
+// Notes the voice as played; true if it is heard under the solo.
+bool Heard(const char* voice) {
+    if (std::find(playedVoices.begin(), playedVoices.end(), voice) == playedVoices.end())
+        playedVoices.emplace_back(voice);
+    return soloVoice.empty() || soloVoice == voice;
+}
+
 // The correction that removes the alias of a step in a naive waveform:
 // t is the phase in [0, 1), dt the phase advanced per sample.
 double PolyBlep(double t, double dt) {
@@ -63,8 +73,10 @@ struct Sends {
     float reverb = 0.0f;
 };
 
-void AddSample(Mix& mix, int64_t frame, float value, float leftGain, float rightGain, Sends sends) {
-    if (frame < 0 || frame >= mix.Frames())
+// A voice that is not heard keeps its place in the noise but adds nothing.
+void AddSample(Mix& mix, bool heard, int64_t frame, float value, float leftGain, float rightGain,
+               Sends sends) {
+    if (!heard || frame < 0 || frame >= mix.Frames())
         return;
     size_t i = static_cast<size_t>(frame);
     mix.left[i] += value * leftGain;
@@ -86,6 +98,12 @@ Mix::Mix(int64_t frames)
       sendRight(static_cast<size_t>(frames), 0.0f),
       reverbSend(static_cast<size_t>(frames), 0.0f) {}
 
+void SoloVoice(const std::string& voice) { soloVoice = voice; }
+
+const std::vector<std::string>& PlayedVoices() { return playedVoices; }
+
+void ForgetVoices() { playedVoices.clear(); }
+
 void ResetNoise(uint32_t seed) { noiseState = seed ? seed : 0x2545F491u; }
 
 float NextNoise() {
@@ -102,6 +120,9 @@ float PitchToHz(float pitch) {
 
 void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames, float pitch,
               float velocity) {
+    const bool heard = Heard(in.voice);
+    if (!heard && in.wave != Wave::Noise)
+        return;  // it draws no noise, so skipping it changes nothing else
     const double rate = kSampleRate;
     const int64_t attackFrames = std::max<int64_t>(1, std::llround(in.attack * rate));
     const int64_t releaseFrames = std::max<int64_t>(1, std::llround(in.release * rate));
@@ -183,12 +204,12 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
         if (phase >= 1.0)
             phase -= 1.0;
         filtered += lowPass * (value - filtered);
-        AddSample(mix, frame + i, static_cast<float>(filtered * level * amplitude), leftGain,
+        AddSample(mix, heard, frame + i, static_cast<float>(filtered * level * amplitude), leftGain,
                   rightGain, sends);
         if (spread) {
             filtered2 += lowPass * (value2 - filtered2);
-            AddSample(mix, frame + i, static_cast<float>(filtered2 * level * amplitude), leftGain2,
-                      rightGain2, sends);
+            AddSample(mix, heard, frame + i, static_cast<float>(filtered2 * level * amplitude),
+                      leftGain2, rightGain2, sends);
         }
     }
 }
@@ -205,6 +226,7 @@ void PlayNotes(Mix& mix, const Instrument& in, const std::vector<Note>& notes,
 }
 
 void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
+    const bool heard = Heard(kDrumVoice);
     const double rate = kSampleRate;
     double seconds = 0.3;
     float pan = 0.0f;
@@ -308,7 +330,8 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
         const int64_t toEnd = total - i;
         if (toEnd < 441)
             value *= static_cast<double>(toEnd) / 441.0;
-        AddSample(mix, frame + i, static_cast<float>(value * velocity), leftGain, rightGain, sends);
+        AddSample(mix, heard, frame + i, static_cast<float>(value * velocity), leftGain, rightGain,
+                  sends);
     }
 }
 

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 constexpr int kSampleRate = 44100;
@@ -21,6 +22,7 @@ struct Mix {
 enum class Wave { Pulse, Triangle, Saw, Sine, Noise };
 
 struct Instrument {
+    const char* voice = "";  // the part it plays in its tune ("lead", "bass", ...)
     Wave wave = Wave::Pulse;
     float duty = 0.5f;      // pulse width, 0..1
     float attack = 0.005f;  // seconds
@@ -77,7 +79,19 @@ void PlayTone(Mix& mix, const Instrument& instrument, int64_t frame, int64_t gat
               float pitch, float velocity);
 
 enum class Drum { Kick, Snare, ClosedHat, OpenHat, Crash, Tom, LowTom, Shaker };
+// The whole kit is one voice.
+constexpr const char* kDrumVoice = "drums";
 void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity);
+
+// Plays only the named voice from now on ("" plays them all again), to
+// hear or measure one part of a tune on its own. The other voices add
+// nothing, but still draw their noise, so the voice comes out exactly as
+// it sounds in the whole tune; its delay and reverb sends stay with it.
+void SoloVoice(const std::string& voice);
+// The voices played since the last call to ForgetVoices, each once, in the
+// order they first played (soloed or not).
+const std::vector<std::string>& PlayedVoices();
+void ForgetVoices();
 
 // Runs the send buffers through a ping-pong delay with a damped feedback
 // path and adds the echoes into the mix.
