@@ -31,7 +31,11 @@ constexpr int64_t kStreamAboveFrames = 5 * kMixRate;
 constexpr int64_t kRingFrames = 65536;  // about 1.5 s of lead per voice
 constexpr int64_t kChunkFrames = 4096;  // decoded per step
 constexpr int kSilenceFrames = 1024;
-constexpr auto kRefillPeriod = std::chrono::milliseconds(20);
+// While a voice plays, the thread looks at its ring this often. The ring
+// holds about 1.5 s, so a quarter of a second between looks keeps well
+// ahead of the mixer, and the thread wakes four times a second instead of
+// fifty. With nothing playing it sleeps until a play starts.
+constexpr auto kRefillPeriod = std::chrono::milliseconds(250);
 
 const int16_t kSilence[kSilenceFrames * 2] = {};
 
@@ -75,6 +79,7 @@ std::atomic<bool> streamerRunning{false};
 std::mutex wakeLock;
 std::condition_variable wake;
 bool stopStreamer = false;
+bool wakeAsked = false;   // a play started, or a test waits: pass again at once
 uint64_t idlePasses = 0;  // passes that found nothing to do (under wakeLock)
 std::condition_variable idle;
 
@@ -188,8 +193,9 @@ void Commit(StreamVoice& voice, const int16_t* chunk, int64_t count) {
     }
 }
 
-// One step for one voice: true if it decoded something.
-bool Refill(SoundStream& stream, StreamVoice& voice, int16_t* chunk) {
+// One step for one voice: true if it decoded something. `playing` is set
+// when the voice has a play to stream.
+bool Refill(SoundStream& stream, StreamVoice& voice, int16_t* chunk, bool& playing) {
     uint64_t playId;
     bool looping;
     int64_t loopStart, room, skip;
@@ -197,6 +203,7 @@ bool Refill(SoundStream& stream, StreamVoice& voice, int16_t* chunk) {
         std::lock_guard guard(stream.lock);
         if (!voice.active || voice.ring.empty())
             return false;
+        playing = true;
         playId = voice.playId;
         looping = voice.looping;
         loopStart = voice.loopStart;
@@ -238,21 +245,27 @@ bool Refill(SoundStream& stream, StreamVoice& voice, int16_t* chunk) {
 void StreamerMain() {
     std::vector<int16_t> chunk(kChunkFrames * 2);
     std::unique_lock wakeGuard(wakeLock);
+    const auto asked = [] { return wakeAsked || stopStreamer; };
     while (!stopStreamer) {
+        wakeAsked = false;
         wakeGuard.unlock();
         bool busy = false;
+        bool playing = false;
         {
             std::lock_guard guard(List().lock);
             for (SoundStream* stream : List().streams) {
                 for (StreamVoice& voice : stream->voices)
-                    busy = Refill(*stream, voice, chunk.data()) || busy;
+                    busy = Refill(*stream, voice, chunk.data(), playing) || busy;
             }
         }
         wakeGuard.lock();
         if (!busy) {
             ++idlePasses;
             idle.notify_all();
-            wake.wait_for(wakeGuard, kRefillPeriod);
+            if (playing)
+                wake.wait_for(wakeGuard, kRefillPeriod, asked);
+            else
+                wake.wait(wakeGuard, asked);
         }
     }
     SDL_TLSCleanup();
@@ -267,6 +280,7 @@ void FreeTaken(StreamVoice& voice) {
 
 void WakeStreamer() {
     std::lock_guard guard(wakeLock);
+    wakeAsked = true;
     wake.notify_one();
 }
 
@@ -380,6 +394,7 @@ void StreamingStart() {
         }
     }
     stopStreamer = false;
+    wakeAsked = false;
     streamer = std::thread(StreamerMain);
     streamerRunning = true;
 }
@@ -402,6 +417,10 @@ void StreamingWaitFilled() {
     std::unique_lock guard(wakeLock);
     // A pass that began before this call may have missed the latest play.
     const uint64_t wanted = idlePasses + 2;
-    wake.notify_one();
-    idle.wait(guard, [&] { return idlePasses >= wanted; });
+    // The thread would sleep after each idle pass: ask for every pass.
+    while (idlePasses < wanted) {
+        wakeAsked = true;
+        wake.notify_one();
+        idle.wait(guard);
+    }
 }

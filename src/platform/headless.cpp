@@ -133,4 +133,4 @@ void HeadlessSetSoundHook(void (*hook)(const char* event, const char* path, int 
     gSoundEventUser = user;
 }
 
-const uint32_t* HeadlessBackBuffer() { return BackBufferPixels(); }
+const uint32_t* HeadlessBackBuffer() { return FinishedBackBuffer(); }

@@ -180,6 +180,7 @@ int ImageStillLoading(int handle) {
 }
 
 void ImagesReset() {
+    ForgetDrawSources();
     ReleaseSlots(0, imagesUsed);
     imagesUsed = 0;
     colourKey = 0x000000;

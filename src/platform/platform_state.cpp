@@ -129,7 +129,7 @@ int PrintDebugText(const char* text) {
 }
 
 int PresentFrame() {
-    const uint32_t* back = BackBufferPixels();
+    const uint32_t* back = FinishedBackBuffer();
     if (debugText.empty()) {
         gBackend->present(back);
         return 0;

@@ -3,9 +3,11 @@
 // (the one exception, the sine and cosine of a turned picture, is rounded to
 // 16.16 fixed point once per call), so the pixels are the same everywhere.
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "platform/internal/core.h"
 #include "platform/platform.h"
@@ -28,12 +30,59 @@ int drawOpacity = kOpaque;
 // picture (every stage frame, the title) never pays for it.
 bool clearPending = false;
 Colour clearColour = 0;
+// Raised whenever the buffer's pixels may have changed, so that a window
+// can tell that the frame it showed last is still the buffer's.
+uint64_t edition = 1;
+
+// ---- Frames that repeat --------------------------------------------------
+// The title, the menus and the still pictures draw the same frame sixty
+// times a second. Each drawing call is noted with everything that decides
+// its pixels; after a clear, a call that repeats the previous frame's call
+// at the same place is only counted, not drawn, because the buffer already
+// holds its result. The first call that differs draws the repeated ones
+// again over a fresh clear and goes on drawing as usual; a frame that
+// repeats to its end leaves the buffer, and its edition, as they were.
+// Pictures and masks are told apart by where their pixels lie, which holds
+// because their owners call ForgetDrawSources before freeing any.
+enum class CallKind : uint8_t { Box, Picture, CentredPicture, Mask };
+
+struct DrawCall {
+    CallKind kind = CallKind::Box;
+    int32_t x = 0;  // the box's corners, or where the picture or mask goes
+    int32_t y = 0;
+    int32_t x2 = 0;  // the box's far corner, or the mask's size
+    int32_t y2 = 0;
+    int32_t image = 0;  // picture handle
+    int32_t flags = 0;  // filled, keyed, mirrored
+    Colour colour = 0;
+    int32_t opacity = kOpaque;
+    uint64_t scaleBits = 0;  // compared bit for bit
+    uint64_t angleBits = 0;
+    const void* source = nullptr;  // the picture's pixels or the mask's bytes
+    bool operator==(const DrawCall&) const = default;
+};
+
+constexpr int kFlagFilled = 1;
+constexpr int kFlagKeyed = 2;
+constexpr int kFlagMirrored = 4;
+// A program that draws without ever clearing stops being noted here.
+constexpr size_t kMaxNotedCalls = 1 << 16;
+
+struct FrameRecord {
+    bool known = false;  // false once the pixels were handed out for writing
+    Colour clear = 0;
+    std::vector<DrawCall> calls;  // what the buffer holds, since that clear
+    bool repeating = false;       // this frame's calls so far repeat calls[0, repeated)
+    size_t repeated = 0;
+};
+FrameRecord record;
 
 void FlushClear() {
     if (!clearPending)
         return;
     std::fill(backBuffer, backBuffer + kPixelCount, clearColour);
     clearPending = false;
+    ++edition;
 }
 
 // The screen rectangle [x0, x1) x [y0, y1) clipped to the buffer; false when
@@ -134,64 +183,32 @@ void BlitUnturned(const ImageView& view, int x, int y, int64_t a, int64_t x0, in
     }
 }
 
-}  // namespace
-
-uint32_t* BackBufferPixels() {
-    FlushClear();
-    return backBuffer;
-}
-
-void ClearBackBufferTo(Colour colour) {
-    clearColour = colour & 0xffffffu;
-    clearPending = true;
-}
-int DrawOpacity() { return drawOpacity; }
-
-void RenderReset() {
-    drawOpacity = kOpaque;
-    clearPending = false;
-    std::memset(backBuffer, 0, sizeof backBuffer);
-}
-
-int SetBlending(int mode, int amount) {
-    // Only alpha blending is known; every other mode draws opaque.
-    drawOpacity = mode == kBlendAlpha ? std::clamp(amount, 0, kOpaque) : kOpaque;
-    return 0;
-}
-
-int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled) {
-    colour &= 0xffffffu;
-    // The box is [x1, x2) x [y1, y2); a box with no inside draws nothing
-    // (corners are not swapped).
-    const int64_t left = x1, top = y1, right = x2, bottom = y2;
-    if (right <= left || bottom <= top)
-        return 0;
-    if (filled) {
-        FillRect(left, top, right, bottom, colour);
-        return 0;
+void DrawBox(const DrawCall& call) {
+    const int64_t left = call.x, top = call.y, right = call.x2, bottom = call.y2;
+    if (call.flags & kFlagFilled) {
+        FillRect(left, top, right, bottom, call.colour);
+        return;
     }
     // The outline is the box's own edge pixels, each painted exactly once so
     // that a blended outline has even corners.
-    FillRect(left, top, right, top + 1, colour);
+    FillRect(left, top, right, top + 1, call.colour);
     if (bottom - 1 > top)
-        FillRect(left, bottom - 1, right, bottom, colour);
+        FillRect(left, bottom - 1, right, bottom, call.colour);
     if (bottom - top > 2) {
-        FillRect(left, top + 1, left + 1, bottom - 1, colour);
+        FillRect(left, top + 1, left + 1, bottom - 1, call.colour);
         if (right - 1 > left)
-            FillRect(right - 1, top + 1, right, bottom - 1, colour);
+            FillRect(right - 1, top + 1, right, bottom - 1, call.colour);
     }
-    return 0;
 }
 
 // Pictures are copied by rows; a keyed picture only by its opaque runs,
 // which were found when it was loaded.
-int BlitImage(int x, int y, int image, int keyed) {
-    ImageView view;
-    if (!ImageReady(image, &view))
-        return -1;
-    int64_t x0 = x, y0 = y, x1 = int64_t(x) + view.width, y1 = int64_t(y) + view.height;
+void DrawPicture(const DrawCall& call, const ImageView& view) {
+    const int64_t x = call.x, y = call.y;
+    const bool keyed = call.flags & kFlagKeyed;
+    int64_t x0 = x, y0 = y, x1 = x + view.width, y1 = y + view.height;
     if (!ClipToScreen(x0, y0, x1, y1))
-        return 0;
+        return;
     const bool coversScreen = x0 == 0 && y0 == 0 && x1 == kScreenWidth && y1 == kScreenHeight;
     if (coversScreen && drawOpacity >= kOpaque && (!keyed || view.fullyOpaque))
         clearPending = false;  // every pixel is about to be drawn
@@ -213,7 +230,6 @@ int BlitImage(int x, int y, int image, int keyed) {
                 CopySpan(dst + (x + start), src + start, end - start);
         }
     }
-    return 0;
 }
 
 // Centred pictures are drawn by inverse mapping with nearest-pixel sampling.
@@ -225,17 +241,12 @@ int BlitImage(int x, int y, int image, int keyed) {
 // column i for width - 1 - i before the turn. So at scale 1 and angle 0 a
 // picture of even size lands exactly at (x - width / 2, y - height / 2), and
 // at scale 0.8 a 48-pixel picture covers x - 19 .. x + 18.
-int BlitImageCentred(int x, int y, double scale, double angle, int image, int keyed, int mirrored) {
-    ImageView view;
-    if (!ImageReady(image, &view))
-        return -1;
-    if (!std::isfinite(scale) || !std::isfinite(angle))
-        return -1;
-    if (scale < kMinScale || scale > kMaxScale)
-        return 0;
-    if (std::fabs(angle) > 1.0e6)
-        return -1;  // sin and cos lose all meaning
-
+void DrawCentredPicture(const DrawCall& call, const ImageView& view) {
+    const int x = call.x, y = call.y;
+    const double scale = std::bit_cast<double>(call.scaleBits);
+    const double angle = std::bit_cast<double>(call.angleBits);
+    const bool keyed = call.flags & kFlagKeyed;
+    const bool mirrored = call.flags & kFlagMirrored;
     const double c = std::cos(angle);
     const double s = std::sin(angle);
     // Source step per screen pixel, 16.16 fixed point.
@@ -251,12 +262,12 @@ int BlitImageCentred(int x, int y, double scale, double angle, int image, int ke
     int64_t y0 = int64_t(std::floor(std::max(-limit, y - halfH))) - 1;
     int64_t y1 = int64_t(std::ceil(std::min(limit, y + halfH))) + 2;
     if (!ClipToScreen(x0, y0, x1, y1))
-        return 0;
+        return;
     FlushClear();
 
     if (b == 0 && a > 0) {
-        BlitUnturned(view, x, y, a, x0, y0, x1, y1, keyed != 0, mirrored != 0);
-        return 0;
+        BlitUnturned(view, x, y, a, x0, y0, x1, y1, keyed, mirrored);
+        return;
     }
 
     // Everything below is doubled (half-pixel units) so that the pixel
@@ -281,7 +292,203 @@ int BlitImageCentred(int x, int y, double scale, double angle, int image, int ke
             dst[px] = opaque ? view.pixels[at] : BlendPixel(dst[px], view.pixels[at], drawOpacity);
         }
     }
+}
+
+// Carries out one noted call at the current opacity.
+void Draw(const DrawCall& call) {
+    ImageView view;
+    switch (call.kind) {
+        case CallKind::Box:
+            DrawBox(call);
+            break;
+        case CallKind::Picture:
+            if (ImageReady(call.image, &view))
+                DrawPicture(call, view);
+            break;
+        case CallKind::CentredPicture:
+            if (ImageReady(call.image, &view))
+                DrawCentredPicture(call, view);
+            break;
+        case CallKind::Mask:
+            FlushClear();
+            DrawMask(backBuffer, call.x, call.y, static_cast<const uint8_t*>(call.source), call.x2,
+                     call.y2, call.colour, call.opacity);
+            break;
+    }
+}
+
+// Draws the calls that were only counted, over a fresh clear, unless the
+// frame so far repeats the whole record: then the buffer holds it already.
+void Settle() {
+    if (!record.repeating)
+        return;
+    record.repeating = false;
+    if (record.repeated == record.calls.size())
+        return;
+    record.calls.resize(record.repeated);
+    clearColour = record.clear;
+    clearPending = true;
+    const int opacity = drawOpacity;
+    for (const DrawCall& call : record.calls) {
+        drawOpacity = call.opacity;
+        Draw(call);
+    }
+    drawOpacity = opacity;
+    ++edition;
+}
+
+// True when the call repeats the previous frame's call at this place and so
+// needs no drawing; otherwise the buffer is brought up to date, the call is
+// noted and the caller draws it.
+bool Repeats(const DrawCall& call) {
+    if (record.repeating && record.repeated < record.calls.size() &&
+        record.calls[record.repeated] == call) {
+        ++record.repeated;
+        return true;
+    }
+    Settle();
+    if (record.known && record.calls.size() < kMaxNotedCalls) {
+        record.calls.push_back(call);
+    } else {
+        record.known = false;
+        record.calls.clear();
+    }
+    ++edition;
+    return false;
+}
+
+void DrawUnlessRepeated(const DrawCall& call) {
+    if (!Repeats(call))
+        Draw(call);
+}
+
+}  // namespace
+
+uint32_t* BackBufferPixels() {
+    Settle();
+    FlushClear();
+    // Whatever the caller writes is not noted: the next frame draws in full.
+    record.known = false;
+    record.calls.clear();
+    ++edition;
+    return backBuffer;
+}
+
+const uint32_t* FinishedBackBuffer() {
+    Settle();
+    FlushClear();
+    return backBuffer;
+}
+
+uint64_t BackBufferEdition() { return edition; }
+
+void ForgetDrawSources() {
+    Settle();
+    record.known = false;
+    record.calls.clear();
+}
+
+void ClearBackBufferTo(Colour colour) {
+    colour &= 0xffffffu;
+    if (record.known && record.clear == colour) {
+        // The buffer holds the last frame: its calls may repeat.
+        record.repeating = true;
+        record.repeated = 0;
+        return;
+    }
+    record.repeating = false;
+    record.known = true;
+    record.clear = colour;
+    record.calls.clear();
+    clearColour = colour;
+    clearPending = true;
+}
+int DrawOpacity() { return drawOpacity; }
+
+void RenderReset() {
+    drawOpacity = kOpaque;
+    clearPending = false;
+    std::memset(backBuffer, 0, sizeof backBuffer);
+    record = FrameRecord{};
+    ++edition;
+}
+
+int SetBlending(int mode, int amount) {
+    // Only alpha blending is known; every other mode draws opaque.
+    drawOpacity = mode == kBlendAlpha ? std::clamp(amount, 0, kOpaque) : kOpaque;
     return 0;
+}
+
+int PaintBox(int x1, int y1, int x2, int y2, Colour colour, int filled) {
+    // The box is [x1, x2) x [y1, y2); a box with no inside draws nothing
+    // (corners are not swapped).
+    if (x2 <= x1 || y2 <= y1)
+        return 0;
+    DrawCall call;
+    call.kind = CallKind::Box;
+    call.x = x1;
+    call.y = y1;
+    call.x2 = x2;
+    call.y2 = y2;
+    call.flags = filled ? kFlagFilled : 0;
+    call.colour = colour & 0xffffffu;
+    call.opacity = drawOpacity;
+    DrawUnlessRepeated(call);
+    return 0;
+}
+
+int BlitImage(int x, int y, int image, int keyed) {
+    ImageView view;
+    if (!ImageReady(image, &view))
+        return -1;
+    DrawCall call;
+    call.kind = CallKind::Picture;
+    call.x = x;
+    call.y = y;
+    call.image = image;
+    call.flags = keyed ? kFlagKeyed : 0;
+    call.opacity = drawOpacity;
+    call.source = view.pixels;
+    DrawUnlessRepeated(call);
+    return 0;
+}
+
+int BlitImageCentred(int x, int y, double scale, double angle, int image, int keyed, int mirrored) {
+    ImageView view;
+    if (!ImageReady(image, &view))
+        return -1;
+    if (!std::isfinite(scale) || !std::isfinite(angle))
+        return -1;
+    if (scale < kMinScale || scale > kMaxScale)
+        return 0;
+    if (std::fabs(angle) > 1.0e6)
+        return -1;  // sin and cos lose all meaning
+    DrawCall call;
+    call.kind = CallKind::CentredPicture;
+    call.x = x;
+    call.y = y;
+    call.image = image;
+    call.flags = (keyed ? kFlagKeyed : 0) | (mirrored ? kFlagMirrored : 0);
+    call.opacity = drawOpacity;
+    call.scaleBits = std::bit_cast<uint64_t>(scale);
+    call.angleBits = std::bit_cast<uint64_t>(angle);
+    call.source = view.pixels;
+    DrawUnlessRepeated(call);
+    return 0;
+}
+
+void DrawMaskOnBackBuffer(int x, int y, const uint8_t* mask, int width, int height, Colour colour,
+                          int opacity) {
+    DrawCall call;
+    call.kind = CallKind::Mask;
+    call.x = x;
+    call.y = y;
+    call.x2 = width;
+    call.y2 = height;
+    call.colour = colour & 0xffffffu;
+    call.opacity = opacity;
+    call.source = mask;
+    DrawUnlessRepeated(call);
 }
 
 void DrawMask(uint32_t* target, int x, int y, const uint8_t* mask, int width, int height,

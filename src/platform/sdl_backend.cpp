@@ -123,6 +123,7 @@ void SetIcon() {
 void ToggleFullscreen() {
     bool full = (SDL_GetWindowFlags(gWindow) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
     SDL_SetWindowFullscreen(gWindow, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    PresentForgetShown();
 }
 
 void HandleEvent(const SDL_Event& event) {
@@ -144,10 +145,13 @@ void HandleEvent(const SDL_Event& event) {
                 case SDL_WINDOWEVENT_RESTORED:
                     gWindowActive = true;
                     gHeldFrameStale = true;
+                    PresentForgetShown();
                     break;
+                case SDL_WINDOWEVENT_SHOWN:
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                     gHeldFrameStale = true;
+                    PresentForgetShown();
                     break;
                 default:
                     break;

@@ -23,6 +23,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/internal/core.h"
 #include "platform/internal/loader.h"
 #include "platform/platform.h"
 
@@ -39,8 +40,20 @@ bool gpuProbed = false;
 // The surface size that the bars were last painted for.
 int surfaceWidth = 0;
 int surfaceHeight = 0;
+// What the window shows: the back buffer at an edition, in a window of a
+// size; or something else (an overlay, nothing yet, a picture lost).
+bool showsBackBuffer = false;
+uint64_t shownEdition = 0;
+int shownWidth = 0;
+int shownHeight = 0;
 // MORVISK_FRAME_LOG: one line per present, for bench/realtime.sh.
 std::FILE* frameLog = nullptr;
+// The log is written out at once while loads are pending (the bench waits
+// for the first line with none), then once a second: a write per frame
+// would cost more than some frames do.
+constexpr int kFrameLogFlushLines = 60;
+int frameLogLines = 0;
+int frameLogPending = -1;
 
 bool OpenRenderer() {
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
@@ -90,17 +103,18 @@ void PaintBars(SDL_Surface* surface) {
     surfaceHeight = surface->h;
 }
 
-void PresentBySurface(const uint32_t* frame) {
+// False when nothing could be shown.
+bool PresentBySurface(const uint32_t* frame) {
     SDL_Surface* surface = SDL_GetWindowSurface(window);
     if (surface == nullptr)
-        return;
+        return false;
     if (surface->w != surfaceWidth || surface->h != surfaceHeight)
         PaintBars(surface);
     const FrameFit fit = FitFrame(surface->w, surface->h);
     if (fit.width <= 0 || fit.height <= 0)
-        return;
+        return false;
     if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0)
-        return;
+        return false;
     if (surface->format->BytesPerPixel == 4 && surface->format->Rmask == 0xFF0000 &&
         surface->format->Gmask == 0x00FF00 && surface->format->Bmask == 0x0000FF) {
         ScaleFrame(frame, static_cast<uint32_t*>(surface->pixels), surface->pitch, fit);
@@ -117,15 +131,16 @@ void PresentBySurface(const uint32_t* frame) {
     }
     if (SDL_MUSTLOCK(surface))
         SDL_UnlockSurface(surface);
-    SDL_UpdateWindowSurface(window);
+    return SDL_UpdateWindowSurface(window) == 0;
 }
 
-void PresentByRenderer(const uint32_t* frame) {
+bool PresentByRenderer(const uint32_t* frame) {
     SDL_UpdateTexture(frameTexture, nullptr, frame, kScreenWidth * int(sizeof(uint32_t)));
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);
     SDL_RenderCopy(renderer, frameTexture, nullptr, nullptr);
     SDL_RenderPresent(renderer);
+    return true;
 }
 
 // Auto: the first scaled frame decides, once, whether the GPU takes over.
@@ -140,16 +155,33 @@ void ReconsiderRenderer() {
     if (HasHardwareGl() && !OpenRenderer())
         SDL_ClearError();
     surfaceWidth = surfaceHeight = 0;
+    showsBackBuffer = false;
+}
+
+// Whether the window shows this frame already: the back buffer, unchanged
+// since it was shown, in a window of the same size. The title, the menus
+// and the still pictures are the same frame sixty times a second; not
+// sending it again saves a copy of the whole frame and a round trip to the
+// display each time.
+bool AlreadyShown(const uint32_t* frame, int width, int height) {
+    return showsBackBuffer && frame == FinishedBackBuffer() &&
+           shownEdition == BackBufferEdition() && width == shownWidth && height == shownHeight;
 }
 
 void LogPresent() {
     if (frameLog == nullptr)
         return;
     const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const int pending = LoaderPendingCount();
     std::fprintf(
         frameLog, "%lld %d\n",
         static_cast<long long>(std::chrono::duration_cast<std::chrono::microseconds>(now).count()),
-        LoaderPendingCount());
+        pending);
+    if (pending != 0 || pending != frameLogPending || ++frameLogLines >= kFrameLogFlushLines) {
+        std::fflush(frameLog);
+        frameLogLines = 0;
+    }
+    frameLogPending = pending;
 }
 
 }  // namespace
@@ -249,10 +281,11 @@ bool PresentOpen(SDL_Window* opened) {
     window = opened;
     gpuProbed = false;
     surfaceWidth = surfaceHeight = 0;
+    showsBackBuffer = false;
     if (const char* path = std::getenv("MORVISK_FRAME_LOG"); path && *path)
         frameLog = std::fopen(path, "w");
-    if (frameLog)
-        std::setvbuf(frameLog, nullptr, _IOLBF, 0);  // read while the game runs
+    frameLogLines = 0;
+    frameLogPending = -1;
     if (choice == SdlRenderer::Gpu)
         return OpenRenderer();
     // SDL would otherwise back the window surface with an OpenGL texture.
@@ -268,6 +301,7 @@ void PresentClose() {
     frameTexture = nullptr;
     renderer = nullptr;
     window = nullptr;
+    showsBackBuffer = false;
     if (frameLog)
         std::fclose(frameLog);
     frameLog = nullptr;
@@ -279,9 +313,16 @@ void PresentToWindow(const uint32_t* frame) {
     if (window == nullptr)
         return;
     ReconsiderRenderer();
-    if (renderer != nullptr)
-        PresentByRenderer(frame);
-    else
-        PresentBySurface(frame);
+    int width = 0, height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    if (!AlreadyShown(frame, width, height)) {
+        const bool shown = renderer != nullptr ? PresentByRenderer(frame) : PresentBySurface(frame);
+        showsBackBuffer = shown && frame == FinishedBackBuffer();
+        shownEdition = BackBufferEdition();
+        shownWidth = width;
+        shownHeight = height;
+    }
     LogPresent();
 }
+
+void PresentForgetShown() { showsBackBuffer = false; }

@@ -13,7 +13,8 @@
 //
 // Rendered strings are kept as coverage masks, keyed by font and text (the
 // colour is applied when the mask is drawn), because the game draws the same
-// few texts in every frame.
+// few texts in every frame. The back buffer remembers the masks it drew
+// from, so it is told before the cache lets them go.
 #include <SDL.h>
 #include <SDL_ttf.h>
 
@@ -139,6 +140,11 @@ int InkTop(TTF_Font* font) {
     return top;
 }
 
+void ClearTextCache() {
+    ForgetDrawSources();
+    textCache.clear();
+}
+
 // The TTF font behind a handle, or null (no such font, or no face file).
 TTF_Font* FontOf(int handle) {
     if (handle == kDefaultFontHandle) {
@@ -211,7 +217,7 @@ const Rendered* RenderText(int fontHandle, const char* text) {
 
     Rendered rendered = RenderMask(font, InkTopOf(fontHandle), text);
     if (textCache.size() >= kMaxCachedTexts)
-        textCache.clear();
+        ClearTextCache();
     return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 
@@ -242,7 +248,7 @@ const Rendered* RenderOverlayText(int size, const char* text) {
         return &found->second;
     Rendered rendered = RenderMask(font, inkTop, text);
     if (textCache.size() >= kMaxCachedTexts)
-        textCache.clear();
+        ClearTextCache();
     return &textCache.emplace(std::move(key), std::move(rendered)).first->second;
 }
 
@@ -259,21 +265,20 @@ void DrawEdge(uint32_t* frame, int x, int y, const Rendered& rendered, Colour ed
     }
 }
 
-// Draws a text with its top-left at (x, y): the first column of its first
+// Draws a text into the back buffer with its top-left at (x, y): the first column of its first
 // glyph's advance box is x, and the top row of the face's tallest glyphs is
 // y. With the 16-pixel default font every glyph fits in rows y .. y + 15
 // (kanji and kana in y .. y + 14, the baseline under row y + 14; only
 // '_' sits at y + 16); with the 20-pixel font in rows y .. y + 18.
-int DrawText(uint32_t* target, int x, int y, int fontHandle, const char* text, Colour colour,
-             int opacity) {
+int DrawText(int x, int y, int fontHandle, const char* text, Colour colour, int opacity) {
     const bool knownFont = fontHandle == kDefaultFontHandle ||
                            (IsFontHandle(fontHandle) && fontHandle - kFontHandleBase < fontsUsed);
     if (!knownFont)
         return -1;
     const Rendered* rendered = RenderText(fontHandle, text);
     if (rendered && rendered->width > 0) {
-        DrawMask(target, x, y - rendered->top, rendered->mask.data(), rendered->width,
-                 rendered->height, colour, opacity);
+        DrawMaskOnBackBuffer(x, y - rendered->top, rendered->mask.data(), rendered->width,
+                             rendered->height, colour, opacity);
     }
     return 0;
 }
@@ -305,7 +310,7 @@ void TextSetFontFile(const std::string& path) {
 }
 
 void TextReset() {
-    textCache.clear();
+    ClearTextCache();
     for (auto& [size, slot] : overlayFonts) {
         if (slot.font)
             TTF_CloseFont(slot.font);
@@ -331,7 +336,7 @@ void TextReset() {
 
 int PrintText(int x, int y, const char* text, Colour colour, Colour /*edgeColour*/) {
     // The default face has no edge, so the edge colour has nothing to colour.
-    return DrawText(BackBufferPixels(), x, y, kDefaultFontHandle, text, colour, DrawOpacity());
+    return DrawText(x, y, kDefaultFontHandle, text, colour, DrawOpacity());
 }
 
 int PrintFormatted(int x, int y, Colour colour, const char* format, ...) {
@@ -339,8 +344,7 @@ int PrintFormatted(int x, int y, Colour colour, const char* format, ...) {
     va_start(args, format);
     std::string text = Format(format, args);
     va_end(args);
-    return DrawText(BackBufferPixels(), x, y, kDefaultFontHandle, text.c_str(), colour,
-                    DrawOpacity());
+    return DrawText(x, y, kDefaultFontHandle, text.c_str(), colour, DrawOpacity());
 }
 
 int PrintFormattedWithFont(int x, int y, Colour colour, int font, const char* format, ...) {
@@ -348,7 +352,7 @@ int PrintFormattedWithFont(int x, int y, Colour colour, int font, const char* fo
     va_start(args, format);
     std::string text = Format(format, args);
     va_end(args);
-    return DrawText(BackBufferPixels(), x, y, font, text.c_str(), colour, DrawOpacity());
+    return DrawText(x, y, font, text.c_str(), colour, DrawOpacity());
 }
 
 // Every font is DotGothic16 (see the top of this file): the name, thickness,

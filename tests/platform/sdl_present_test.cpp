@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/internal/backend.h"
+#include "platform/internal/core.h"
 #include "platform/internal/sdl_present.h"
 #include "platform/platform.h"
 
@@ -180,6 +181,46 @@ TEST_F(SdlPresent, SoftwareShowsTheFrameInTheWindowSurfaceBeforeAndAfterFullScre
     if (fit.y > 0) {
         EXPECT_EQ(at(fit.x, fit.y - 1), 0u);
     }
+    kSdlBackend.stop();
+}
+
+// The back buffer unchanged since the window showed it is not sent again,
+// until the window says it lost its picture; a changed one is sent at once.
+TEST_F(SdlPresent, TheBackBufferIsSentOnlyWhenItChangedOrTheWindowLostIt) {
+    if (!Start(SdlRenderer::Auto))
+        GTEST_SKIP() << "SDL has no offscreen driver here: " << message;
+    SDL_Window* window = TheWindow();
+    ASSERT_NE(window, nullptr);
+    auto drawFrame = [](Colour colour) {
+        ClearBackBuffer();
+        PaintBox(0, 0, 64, 64, colour, 1);
+        kSdlBackend.present(FinishedBackBuffer());
+    };
+    auto corner = [&] {
+        SDL_Surface* surface = SDL_GetWindowSurface(window);
+        return surface ? *static_cast<uint32_t*>(surface->pixels) & 0xffffffu : 0u;
+    };
+    auto scribble = [&] {
+        *static_cast<uint32_t*>(SDL_GetWindowSurface(window)->pixels) = 0x123456;
+    };
+    drawFrame(0xc08040);
+    EXPECT_EQ(corner(), 0xc08040u);
+    scribble();
+    drawFrame(0xc08040);
+    EXPECT_EQ(corner(), 0x123456u) << "the same frame was sent again";
+
+    SDL_Event exposed = {};
+    exposed.type = SDL_WINDOWEVENT;
+    exposed.window.event = SDL_WINDOWEVENT_EXPOSED;
+    exposed.window.windowID = SDL_GetWindowID(window);
+    SDL_PushEvent(&exposed);
+    EXPECT_EQ(kSdlBackend.pump(), 0);
+    drawFrame(0xc08040);
+    EXPECT_EQ(corner(), 0xc08040u) << "an uncovered window got no frame";
+
+    scribble();
+    drawFrame(0x4080c0);
+    EXPECT_EQ(corner(), 0x4080c0u) << "a changed frame was not sent";
     kSdlBackend.stop();
 }
 

@@ -26,10 +26,24 @@ void RunForcedExitHandler();
 
 // ---- Drawing (render.cpp) --------------------------------------------------
 // The back buffer that every drawing call writes to: 640 x 480 XRGB8888,
-// rows top to bottom, no padding.
+// rows top to bottom, no padding. For writing: the frame after this one is
+// drawn in full, as nothing tells what the caller changed.
 uint32_t* BackBufferPixels();
+// The back buffer with every drawing call so far carried out, for reading.
+const uint32_t* FinishedBackBuffer();
+// Goes up whenever the back buffer's pixels may have changed: a window that
+// showed the buffer at one edition need not show it again at the same one.
+uint64_t BackBufferEdition();
+// The drawing calls remember the pictures and masks they drew from, to see
+// whether a frame repeats the last: call this before any of them is freed.
+void ForgetDrawSources();
+// DrawMask into the back buffer, as a noted drawing call: the mask must
+// stay as it is until ForgetDrawSources.
+void DrawMaskOnBackBuffer(int x, int y, const uint8_t* mask, int width, int height, Colour colour,
+                          int opacity);
 // Fills the back buffer with one colour (ClearBackBuffer); carried out
-// lazily, and skipped when an opaque picture covers the screen first.
+// lazily, skipped when an opaque picture covers the screen first, and not
+// at all while the frame's drawing repeats the last frame's.
 void ClearBackBufferTo(Colour colour);
 // The opacity that SetBlending asks for: 255 opaque, 0 invisible.
 int DrawOpacity();

@@ -19,8 +19,12 @@ void PresentClose();
 
 // Shows one finished 640 x 480 XRGB8888 frame, scaled to the window with
 // nearest pixels and black bars. Anything drawn over the game's frame (cards,
-// overlays) must already be in it.
+// overlays) must already be in it. The back buffer is not sent again while
+// the window shows it unchanged.
 void PresentToWindow(const uint32_t* frame);
+// The window may have lost what it showed (uncovered, resized, restored):
+// the next frame is sent whatever it is.
+void PresentForgetShown();
 
 // Whether presenting goes through the accelerated renderer right now.
 bool PresentUsesRenderer();
