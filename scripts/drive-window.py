@@ -19,7 +19,9 @@ select) absorbs the drift of the frames before it. One process sleeps to
 absolute deadlines of one clock, so lateness never adds up; a send more than
 a frame late is reported. A press is held for at least two frames (a
 shorter one could fall between two of the game's frames); the jump counts on
-the frame it goes down.
+the frame it goes down. The game is not watched: a stall of the machine
+longer than the level forgives (about 100 ms on the easy level, with load
+averages of 8 on two cores) loses the stage, and the run is simply repeated.
 
   --wait S           seconds before the first keyed pass (default 3)
   --card             a key (X) a second before the first keyed pass, which
