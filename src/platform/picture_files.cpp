@@ -1,6 +1,7 @@
 #include "platform/picture_files.h"
 
 #include <png.h>
+#include <sys/stat.h>
 
 #include <csetjmp>
 #include <cstdio>
@@ -87,8 +88,14 @@ bool WritePngFile(const char* path, int width, int height, const uint32_t* pixel
     bool ok = WritePngRows(file, width, height, rows.data());
     ok = std::fclose(file) == 0 && ok;
     if (!ok)
-        std::remove(path);
+        RemovePartialFile(path);
     return ok;
+}
+
+void RemovePartialFile(const char* path) {
+    struct stat info;
+    if (stat(path, &info) == 0 && S_ISREG(info.st_mode))
+        std::remove(path);
 }
 
 // Written by hand: SDL_SaveBMP would leave the resolution out, and the
@@ -124,6 +131,6 @@ bool WriteBmpFile(const char* path, int width, int height, const uint32_t* pixel
     bool ok = std::fwrite(file.data(), 1, file.size(), out) == file.size();
     ok = std::fclose(out) == 0 && ok;
     if (!ok)
-        std::remove(path);
+        RemovePartialFile(path);
     return ok;
 }

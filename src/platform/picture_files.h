@@ -10,3 +10,8 @@
 // written, and leave no partial file behind.
 bool WritePngFile(const char* path, int width, int height, const uint32_t* pixels);
 bool WriteBmpFile(const char* path, int width, int height, const uint32_t* pixels);
+
+// Removes what a failed write left at path, if it is a regular file. Any
+// other thing there (a device such as /dev/full, a FIFO) was never ours to
+// remove: the write only went through it.
+void RemovePartialFile(const char* path);

@@ -166,6 +166,11 @@ FileResult MakeFolders(const char* path);
 // with the old file untouched: a path that is not a regular file, or one
 // that is read-only (no write bit for anyone counts as read-only for root).
 FileResult WriteFileAtomically(const char* path, const void* bytes, int32_t size);
+// A limit on file sizes (ulimit -f) makes a write that passes it fail with
+// "File too large", which every writer checks and tells, instead of ending
+// the process half-way through a save or an output. StartPlatform does it;
+// a tool that writes before (or without) it calls it first.
+void TreatFileSizeLimitAsWriteError();
 // Holds other copies of the game off a folder until UnlockFolder. Waits a
 // few seconds at most; -1 when the folder cannot be locked.
 int LockFolder(const char* path);

@@ -77,6 +77,7 @@ int SetWindowIconResource(int id) {
 int StartPlatform() {
     if (started)
         return 0;
+    TreatFileSizeLimitAsWriteError();
     if (gBackend->start(windowTitle.c_str()) != 0)
         return -1;
     started = true;

@@ -13,6 +13,9 @@
 #include "platform/internal/sdl_present.h"
 
 #include <SDL.h>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include <algorithm>
 #include <cctype>
@@ -55,7 +58,19 @@ constexpr int kFrameLogFlushLines = 60;
 int frameLogLines = 0;
 int frameLogPending = -1;
 
+// The system's OpenGL driver (Mesa's, say) keeps a few blocks for as long
+// as it is loaded, and SDL unloads it before the process ends; the leak
+// checker of a sanitizer build then finds blocks that it cannot name, nor a
+// suppression match, since their library is gone. What is allocated while
+// SDL starts OpenGL or draws through it is not checked; all else still is.
+struct SystemGlAllocations {
+#if defined(__SANITIZE_ADDRESS__)
+    __lsan::ScopedDisabler notChecked;
+#endif
+};
+
 bool OpenRenderer() {
+    [[maybe_unused]] const SystemGlAllocations driver;
     renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED);
     if (renderer == nullptr)
         return false;
@@ -82,6 +97,7 @@ bool HasHardwareGl() {
     if (!std::filesystem::is_directory("/dev/dri", error))
         return false;
 #endif
+    [[maybe_unused]] const SystemGlAllocations driver;
     SDL_Window* probe = SDL_CreateWindow("", 0, 0, 1, 1, SDL_WINDOW_OPENGL | SDL_WINDOW_HIDDEN);
     if (probe == nullptr)
         return false;
@@ -135,6 +151,7 @@ bool PresentBySurface(const uint32_t* frame) {
 }
 
 bool PresentByRenderer(const uint32_t* frame) {
+    [[maybe_unused]] const SystemGlAllocations driver;
     SDL_UpdateTexture(frameTexture, nullptr, frame, kScreenWidth * int(sizeof(uint32_t)));
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     SDL_RenderClear(renderer);

@@ -198,19 +198,25 @@ TEST_F(GameWindow, OpensTitledMorviskAndEndsCleanlyOnSigterm) {
     EXPECT_TRUE(fs::exists(dir / "save" / "save.dat"));  // the normal shut-down ran
 }
 
+// An empty SDL_VIDEODRIVER names no driver: it is as if it were unset, and
+// never a way to a window that no one can see.
 TEST_F(GameWindow, WithoutADisplayExits255WithOneLine) {
-    pid_t game = Spawn({kGame},
-                       {{"DISPLAY", nullptr},
-                        {"WAYLAND_DISPLAY", nullptr},
-                        {"SDL_VIDEODRIVER", nullptr},
-                        {"LSAN_OPTIONS", suppressions.c_str()}},
-                       dir, dir / "stderr.txt");
-    ASSERT_GT(game, 0);
-    EXPECT_EQ(WaitExit(game, 20000ms), 255);
-    std::string message = ReadFile(dir / "stderr.txt");
-    EXPECT_EQ(message.rfind("morvisk: cannot open a window: ", 0), 0u) << message;
-    EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
-    EXPECT_FALSE(fs::exists(dir / "save")) << "nothing is written when the platform cannot start";
+    for (const char* driver : {static_cast<const char*>(nullptr), ""}) {
+        SCOPED_TRACE(driver ? "SDL_VIDEODRIVER empty" : "SDL_VIDEODRIVER unset");
+        pid_t game = Spawn({kGame},
+                           {{"DISPLAY", nullptr},
+                            {"WAYLAND_DISPLAY", nullptr},
+                            {"SDL_VIDEODRIVER", driver},
+                            {"LSAN_OPTIONS", suppressions.c_str()}},
+                           dir, dir / "stderr.txt");
+        ASSERT_GT(game, 0);
+        EXPECT_EQ(WaitExit(game, 20000ms), 255);
+        std::string message = ReadFile(dir / "stderr.txt");
+        EXPECT_EQ(message.rfind("morvisk: cannot open a window: ", 0), 0u) << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << message;
+        EXPECT_FALSE(fs::exists(dir / "save"))
+            << "nothing is written when the platform cannot start";
+    }
 }
 
 #if defined(MORVISK_HAVE_X11)

@@ -122,8 +122,8 @@ TEST_F(Runner, BadCommandLinesExitWith2) {
 // bytes, as on a full disk (its stderr comes back through a pipe, which the
 // limit does not touch): the exit status and what it said.
 std::pair<int, std::string> RunOnAFullDisk(const std::string& args) {
-    const std::string command = std::string("sh -c \"trap '' XFSZ; ulimit -f 0; exec '") +
-                                MORVISK_GAME_DIR + "/morvisk-replay' " + args + "\" 2>&1";
+    const std::string command = std::string("sh -c \"ulimit -f 0; exec '") + MORVISK_GAME_DIR +
+                                "/morvisk-replay' " + args + "\" 2>&1";
     std::string said;
     FILE* pipe = popen(command.c_str(), "r");
     char buffer[512];
@@ -133,24 +133,47 @@ std::pair<int, std::string> RunOnAFullDisk(const std::string& args) {
     return {WIFEXITED(raw) ? WEXITSTATUS(raw) : -1, said};
 }
 
-// An output that cannot be written is an error, never a quiet success.
+// An output that cannot be written is an error, never a quiet success; a
+// save that cannot be written is told and the old record stays whole.
 TEST_F(Runner, OutputsThatCannotBeWrittenFail) {
     fs::create_directory_symlink(fs::path(MORVISK_GAME_DIR) / "data", "data");  // music to log
     { std::ofstream("replay.txt") << "0\n3 quit\n"; }
+    const std::vector<uint8_t> record(40, 7);
     const struct {
         const char* args;
+        int status;
         const char* said;
     } cases[] = {
-        {"--trace trace.tsv", "morvisk-replay: cannot write trace.tsv: File too large"},
-        {"--sound-log sound.log", "morvisk-replay: cannot write sound.log: File too large"},
-        {"--shot 1:one.png", "morvisk-replay: cannot write one.png"},
+        {"--trace trace.tsv", 2, "morvisk-replay: cannot write trace.tsv: File too large"},
+        {"--sound-log sound.log", 2, "morvisk-replay: cannot write sound.log: File too large"},
+        {"--shot 1:one.png", 2, "morvisk-replay: cannot write one.png"},
+        {"", 0, "morvisk: cannot save to save/save.dat: File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.args);
+        WriteBytes("save/save.dat", record);
         const auto [status, said] = RunOnAFullDisk(std::string("replay.txt ") + c.args);
-        EXPECT_EQ(status, 2) << said;
+        EXPECT_EQ(status, c.status) << said;
         EXPECT_NE(said.find(c.said), std::string::npos) << said;
+        EXPECT_EQ(ReadBytes("save/save.dat"), record);
+        EXPECT_EQ(std::distance(fs::directory_iterator("save"), fs::directory_iterator{}), 1)
+            << "a temporary file left behind";
     }
+}
+
+// A picture that cannot be written through a link to a device leaves the
+// link and the device alone: only a partial regular file is removed.
+TEST_F(Runner, AFailedShotRemovesOnlyARegularFile) {
+    if (!fs::is_character_file("/dev/full"))
+        GTEST_SKIP() << "no /dev/full here";
+    fs::create_symlink("/dev/full", "full.png");
+    { std::ofstream("replay.txt") << "0\n3 quit\n"; }
+    const std::string command = std::string("'") + MORVISK_GAME_DIR +
+                                "/morvisk-replay' replay.txt --shot 1:full.png 2>err.txt";
+    EXPECT_EQ(WEXITSTATUS(std::system(command.c_str())), 2);
+    EXPECT_NE(ReadText("err.txt").find("cannot write full.png"), std::string::npos)
+        << ReadText("err.txt");
+    EXPECT_TRUE(fs::is_symlink("full.png"));
 }
 
 // No output may write over the replay, the save file or another output.

@@ -23,7 +23,7 @@ ToolRun RunGameTool(const std::string& tool, const std::vector<std::string>& arg
                     const std::string& workDir, int timeoutSeconds, bool fullDisk) {
     std::string command = "cd " + Quoted(workDir) + " && (";
     if (fullDisk)
-        command += "trap '' XFSZ; ulimit -f 0; ";
+        command += "ulimit -f 0; ";
     command += "exec ";
     if (timeoutSeconds > 0)
         command += "timeout -s KILL " + std::to_string(timeoutSeconds) + " ";

@@ -449,6 +449,7 @@ bool OpenOutput(const std::string& path, std::FILE*& file) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    TreatFileSizeLimitAsWriteError();  // the outputs open before the platform starts
     if (!ParseArguments(argc, argv, runner.options)) {
         Usage();
         return kBadUsage;

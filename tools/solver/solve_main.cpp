@@ -35,6 +35,7 @@
 #include <vector>
 
 #include "path_picture.h"
+#include "platform/platform.h"
 #include "solver_jitter.h"
 #include "solver_replay.h"
 #include "solver_search.h"
@@ -418,6 +419,7 @@ void PrintTolerance(std::FILE* report, const ToleranceReport& t) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    TreatFileSizeLimitAsWriteError();
     Options o;
     if (!ParseArguments(argc, argv, o)) {
         Usage();
