@@ -30,6 +30,10 @@ constexpr int kHandshakeTimeoutMs = 10000;
 constexpr int kConnectTimeoutMs = 30000;  // the host may still be starting
 constexpr int kPingRounds = 5;
 constexpr int kGoodbyeMs = 1000;
+// How long a machine that leaves goes on sending its last keys until the
+// partner has them all: the partner may still need them for frames it has
+// not run, and a goodbye can overtake keys that a lossy link dropped.
+constexpr int kLastKeysMs = 2000;
 constexpr double kFrameMs = 1000.0 / 60.0;
 
 using Clock = std::chrono::steady_clock;
@@ -580,7 +584,13 @@ bool NetWriteKeyLog(const std::string& path) {
 
 void NetClose() {
     {
-        std::lock_guard<std::mutex> guard(sessionLock);
+        std::unique_lock<std::mutex> guard(sessionLock);
+        const auto deadline =
+            std::chrono::steady_clock::now() + std::chrono::milliseconds(kLastKeysMs);
+        while (session.running && session.end == NetEnd::kNone &&
+               session.ledger.remoteAcked < session.ledger.localKnown &&
+               sessionChanged.wait_until(guard, deadline) == std::cv_status::no_timeout) {
+        }
         if (session.end == NetEnd::kNone && session.running) {
             session.outbox.push_back(EncodeBye(ByeReason::kQuit));
             EndLocked(NetEnd::kLocalQuit, "this machine left the game");
