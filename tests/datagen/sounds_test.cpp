@@ -486,37 +486,47 @@ std::vector<Voice> VoiceFigures(const char* file) {
 
 // In every tune the lead sings at least 2 LU over the bass, and no voice is
 // lost under the rest, nor drowns it: each is within 15 LU of the whole.
-TEST(SoundGenerator, EveryVoiceHasItsPlaceInTheMix) {
-    for (const Expected& expected : kMusic) {
-        SCOPED_TRACE(expected.file);
-        const std::vector<Voice> voices = VoiceFigures(expected.file);
-        if (voices.size() < 3 || voices[0].name != "mix") {
-            ADD_FAILURE() << "no figures for the mix and its voices";
-            continue;
-        }
-        std::string figures;
-        for (size_t i = 1; i < voices.size(); ++i) {
-            char figure[64];
-            std::snprintf(figure, sizeof figure, "  %s %+.1f", voices[i].name.c_str(),
-                          voices[i].overMix);
-            figures += figure;
-        }
-        std::printf("%-24s mix %.1f LUFS:%s LU\n", expected.file, voices[0].lufs, figures.c_str());
-        const Voice* lead = nullptr;
-        const Voice* bass = nullptr;
-        for (size_t i = 1; i < voices.size(); ++i) {
-            const Voice& voice = voices[i];
-            lead = voice.name == "lead" ? &voice : lead;
-            bass = voice.name == "bass" ? &voice : bass;
-            EXPECT_LE(std::fabs(voice.overMix), 15.0) << voice.name;
-        }
-        if (!lead || !bass) {
-            ADD_FAILURE() << "a tune without a lead or a bass";
-            continue;
-        }
-        EXPECT_GE(lead->overMix - bass->overMix, 2.0);
+// Each tune is a case of its own: rendering every voice alone is slow in
+// a build without optimization.
+class TuneVoices : public testing::TestWithParam<Expected> {};
+
+void PrintTo(const Expected& expected, std::ostream* out) { *out << expected.file; }
+
+TEST_P(TuneVoices, EveryVoiceHasItsPlaceInTheMix) {
+    const Expected& expected = GetParam();
+    SCOPED_TRACE(expected.file);
+    const std::vector<Voice> voices = VoiceFigures(expected.file);
+    if (voices.size() < 3 || voices[0].name != "mix") {
+        ADD_FAILURE() << "no figures for the mix and its voices";
+        return;
     }
+    std::string figures;
+    for (size_t i = 1; i < voices.size(); ++i) {
+        char figure[64];
+        std::snprintf(figure, sizeof figure, "  %s %+.1f", voices[i].name.c_str(),
+                      voices[i].overMix);
+        figures += figure;
+    }
+    std::printf("%-24s mix %.1f LUFS:%s LU\n", expected.file, voices[0].lufs, figures.c_str());
+    const Voice* lead = nullptr;
+    const Voice* bass = nullptr;
+    for (size_t i = 1; i < voices.size(); ++i) {
+        const Voice& voice = voices[i];
+        lead = voice.name == "lead" ? &voice : lead;
+        bass = voice.name == "bass" ? &voice : bass;
+        EXPECT_LE(std::fabs(voice.overMix), 15.0) << voice.name;
+    }
+    if (!lead || !bass) {
+        ADD_FAILURE() << "a tune without a lead or a bass";
+        return;
+    }
+    EXPECT_GE(lead->overMix - bass->overMix, 2.0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Tunes, TuneVoices, testing::ValuesIn(kMusic),
+                         [](const testing::TestParamInfo<Expected>& info) {
+                             return "Tune" + std::to_string(info.index);
+                         });
 
 // The generator, run again for a few of its files, writes the very bytes
 // that the build's run wrote among all the others: nothing of one track

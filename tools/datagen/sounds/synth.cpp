@@ -275,6 +275,12 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
     float leftGain, rightGain;
     PanGains(pan, leftGain, rightGain);
     const int64_t total = std::llround(seconds * rate);
+    if (!heard) {
+        // Keep its place in the noise: one value a frame, as below.
+        for (int64_t i = 0; i < total; ++i)
+            NextNoise();
+        return;
+    }
     const int64_t rampFrames = 44;  // one millisecond from silence
     double phase = 0.0;
     double low = 0.0, low2 = 0.0;
