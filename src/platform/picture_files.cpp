@@ -43,7 +43,7 @@ std::vector<uint8_t> PackRows(int width, int height, const uint32_t* pixels, boo
 // a colour-space chunk: screenshots stay the files they have always been.
 // Kept apart from the caller so that nothing with a destructor lives
 // across the setjmp.
-bool WritePngRows(std::FILE* file, int width, int height, png_bytep* rows) {
+bool WritePngRows(std::FILE* file, int width, int height, int colourType, png_bytep* rows) {
     png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     if (!png)
         return false;
@@ -58,7 +58,7 @@ bool WritePngRows(std::FILE* file, int width, int height, png_bytep* rows) {
     }
     png_init_io(png, file);
     png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 colourType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_write_info(png, info);
     png_write_image(png, rows);
@@ -74,22 +74,36 @@ void PutLittleEndian(std::vector<uint8_t>& bytes, size_t at, uint32_t value, int
 
 }  // namespace
 
-bool WritePngFile(const char* path, int width, int height, const uint32_t* pixels) {
-    if (!UsablePicture(path, width, height, pixels))
-        return false;
-    const size_t stride = static_cast<size_t>(width) * 3;
-    std::vector<uint8_t> rgb = PackRows(width, height, pixels, false, stride, false);
+// Rows of `channels` bytes a pixel from the top, `bytes` holding them all.
+static bool WritePngBytes(const char* path, int width, int height, int colourType, int channels,
+                          const uint8_t* bytes) {
+    const size_t stride = static_cast<size_t>(width) * static_cast<size_t>(channels);
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (size_t y = 0; y < rows.size(); ++y)
-        rows[y] = rgb.data() + y * stride;
+        rows[y] = const_cast<png_bytep>(bytes + y * stride);
     std::FILE* file = std::fopen(path, "wb");
     if (!file)
         return false;
-    bool ok = WritePngRows(file, width, height, rows.data());
+    bool ok = WritePngRows(file, width, height, colourType, rows.data());
     ok = std::fclose(file) == 0 && ok;
     if (!ok)
         RemovePartialFile(path);
     return ok;
+}
+
+bool WritePngFile(const char* path, int width, int height, const uint32_t* pixels) {
+    if (!UsablePicture(path, width, height, pixels))
+        return false;
+    const size_t stride = static_cast<size_t>(width) * 3;
+    const std::vector<uint8_t> rgb = PackRows(width, height, pixels, false, stride, false);
+    return WritePngBytes(path, width, height, PNG_COLOR_TYPE_RGB, 3, rgb.data());
+}
+
+bool WriteRgbaPngFile(const char* path, int width, int height, const uint8_t* rgba) {
+    if (!path || !rgba || width <= 0 || height <= 0 ||
+        static_cast<size_t>(width) * static_cast<size_t>(height) > kMostPixels)
+        return false;
+    return WritePngBytes(path, width, height, PNG_COLOR_TYPE_RGBA, 4, rgba);
 }
 
 void RemovePartialFile(const char* path) {

@@ -10,6 +10,9 @@
 // written, and leave no partial file behind.
 bool WritePngFile(const char* path, int width, int height, const uint32_t* pixels);
 bool WriteBmpFile(const char* path, int width, int height, const uint32_t* pixels);
+// `rgba` holds width x height pixels of four bytes (red, green, blue,
+// alpha), row by row from the top: the desktop icons.
+bool WriteRgbaPngFile(const char* path, int width, int height, const uint8_t* rgba);
 
 // Removes what a failed write left at path, if it is a regular file. Any
 // other thing there (a device such as /dev/full, a FIFO) was never ours to

@@ -1,15 +1,13 @@
 // The desktop icons: the window icon's art at every size the hicolor theme
 // wants, as RGBA PNG files with the transparent key turned into alpha.
-#include <png.h>
-
 #include <algorithm>
-#include <csetjmp>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "pictures.h"
+#include "platform/picture_files.h"
 
 namespace pictures {
 
@@ -22,31 +20,6 @@ long Overlap(int o, int to, int i, int from) {
     const long lo = std::max(long(o) * from, long(i) * to);
     const long hi = std::min(long(o + 1) * from, long(i + 1) * to);
     return hi > lo ? hi - lo : 0;
-}
-
-// Runs the libpng writer; kept apart so that nothing with a destructor lives
-// across the setjmp.
-bool WriteRgbaRows(std::FILE* file, int size, png_bytep* rows) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    if (!png)
-        return false;
-    png_infop info = png_create_info_struct(png);
-    if (!info) {
-        png_destroy_write_struct(&png, nullptr);
-        return false;
-    }
-    if (setjmp(png_jmpbuf(png))) {
-        png_destroy_write_struct(&png, &info);
-        return false;
-    }
-    png_init_io(png, file);
-    png_set_IHDR(png, info, png_uint_32(size), png_uint_32(size), 8, PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_write_info(png, info);
-    png_write_image(png, rows);
-    png_write_end(png, nullptr);
-    png_destroy_write_struct(&png, &info);
-    return true;
 }
 
 }  // namespace
@@ -88,20 +61,6 @@ std::vector<uint8_t> ResizeToRgba(const Canvas& art, int size) {
     return out;
 }
 
-bool WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba) {
-    std::vector<png_bytep> rows(size_t(size), nullptr);
-    for (int y = 0; y < size; ++y)
-        rows[size_t(y)] = const_cast<png_bytep>(&rgba[size_t(y) * size * 4]);
-    std::FILE* file = std::fopen(path.c_str(), "wb");
-    if (!file)
-        return false;
-    bool ok = WriteRgbaRows(file, size, rows.data());
-    ok = std::fclose(file) == 0 && ok;
-    if (!ok)
-        std::remove(path.c_str());
-    return ok;
-}
-
 bool WriteIcons(const std::string& themeFolder, const std::string& name) {
     const Canvas art = DrawIcon();
     for (int size : kIconSizes) {
@@ -111,7 +70,7 @@ bool WriteIcons(const std::string& themeFolder, const std::string& name) {
         std::error_code error;
         std::filesystem::create_directories(folder, error);
         const std::string path = (folder / (name + ".png")).string();
-        if (error || !WriteRgbaPng(path, size, ResizeToRgba(art, size))) {
+        if (error || !WriteRgbaPngFile(path.c_str(), size, size, ResizeToRgba(art, size).data())) {
             std::fprintf(stderr, "cannot write %s\n", path.c_str());
             return false;
         }

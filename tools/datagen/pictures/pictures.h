@@ -183,7 +183,6 @@ inline constexpr int kIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
 // The art scaled to size × size by area averaging: RGBA rows, top first,
 // the transparent key as alpha 0.
 std::vector<uint8_t> ResizeToRgba(const Canvas& art, int size);
-bool WriteRgbaPng(const std::string& path, int size, const std::vector<uint8_t>& rgba);
 // Writes <themeFolder>/<N>x<N>/apps/<name>.png for every size.
 bool WriteIcons(const std::string& themeFolder, const std::string& name);
 
