@@ -113,5 +113,5 @@ if(MORVISK_TESTS AND NOT MORVISK_SANITIZE)
   add_test(NAME Install.DebianPackage
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/debian_package_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(Install.StagedInstallRunsFromAnEmptyFolder Install.DebianPackage
-    PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400)
+    PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 RESOURCE_GROUPS cpu:1)
 endif()

@@ -5,8 +5,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 MORVISK_WITH_TEST_TOOLS=1 bash scripts/setup-debian.sh
 jobs=$(nproc)
-# No test may hang the run: each has ten minutes at most.
-ctest_flags=(--output-on-failure --no-tests=error --timeout 600 -j "$jobs")
+# One "cpu" of CTest's resources per processor: that many suites work at
+# once, and the suites that only wait on the clock (real windows, games
+# over the network) need none, so they run beside them (see
+# cmake/list_test_suites.cmake). No test may hang the run: each has ten
+# minutes at most.
+resources=$(mktemp --suffix=.json)
+trap 'rm -f "$resources"' EXIT
+printf '{"version": {"major": 1, "minor": 0}, "local": [{"cpu": [{"id": "0", "slots": %d}]}]}\n' \
+  "$jobs" >"$resources"
+ctest_flags=(--output-on-failure --no-tests=error --timeout 600 -j $((jobs + 4))
+             --resource-spec-file "$resources")
 
 echo "== house style"
 bash scripts/check-format.sh
