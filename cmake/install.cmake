@@ -114,4 +114,6 @@ if(MORVISK_TESTS AND NOT MORVISK_SANITIZE)
     COMMAND bash ${CMAKE_SOURCE_DIR}/tests/install/debian_package_test.sh ${CMAKE_BINARY_DIR})
   set_tests_properties(Install.StagedInstallRunsFromAnEmptyFolder Install.DebianPackage
     PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 400 RESOURCE_GROUPS cpu:1)
+  # Packing and lintian take seconds: started early (see CMakeLists.txt).
+  set_tests_properties(Install.DebianPackage PROPERTIES COST 100)
 endif()
