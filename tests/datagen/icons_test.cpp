@@ -41,24 +41,31 @@ Rgba ReadPng(const fs::path& path) {
     return out;
 }
 
+// The generator runs once for the whole suite: every test reads the same
+// icons and the same window icon.
 class Icons : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static void SetUpTestSuite() {
         dir = fs::temp_directory_path() / ("morvisk-icons-" + std::to_string(getpid()));
         fs::remove_all(dir);
         const std::string generator =
             std::string("\"") + MORVISK_GAME_DIR "/morvisk-gen-pictures\"";
         const std::string icons = generator + " --icons \"" + (dir / "hicolor").string() + "\" app";
         const std::string data = generator + " \"" + (dir / "data").string() + "\"";
-        ASSERT_EQ(std::system(icons.c_str()), 0) << icons;
-        ASSERT_EQ(std::system(data.c_str()), 0) << data;
+        generatorFault.clear();
+        if (std::system(icons.c_str()) != 0)
+            generatorFault = icons;
+        else if (std::system(data.c_str()) != 0)
+            generatorFault = data;
     }
-    void TearDown() override { fs::remove_all(dir); }
+    static void TearDownTestSuite() { fs::remove_all(dir); }
+    void SetUp() override { ASSERT_EQ(generatorFault, "") << "failed: " << generatorFault; }
     Rgba Load(int size) const {
         const std::string n = std::to_string(size);
         return ReadPng(dir / "hicolor" / (n + "x" + n) / "apps" / "app.png");
     }
-    fs::path dir;
+    static inline fs::path dir;
+    static inline std::string generatorFault;  // the command that failed, if one did
 };
 
 TEST_F(Icons, TheOriginalSizeIsTheWindowIconWithTheKeyAsAlpha) {
