@@ -15,6 +15,10 @@ struct LoudnessFigures {
 LoudnessFigures MeasureLoudnessFigures(const std::vector<float>& left,
                                        const std::vector<float>& right);
 
+// The integrated loudness alone, the very figure MeasureLoudnessFigures
+// gives, at a fraction of its cost.
+double MeasureIntegratedLoudness(const std::vector<float>& left, const std::vector<float>& right);
+
 // The loudness of the whole sound taken as one window: for short effects,
 // which the gated measure cannot see. LUFS, -200 for silence.
 double MeasureWholeLoudness(const std::vector<float>& left, const std::vector<float>& right);

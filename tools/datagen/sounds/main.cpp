@@ -112,14 +112,14 @@ int PrintVoices(const Output& output) {
     ForgetVoices();
     Track track = Render(output);
     const std::vector<std::string> voices = PlayedVoices();
-    const double raw = MeasureLoudnessFigures(track.left, track.right).integrated;
+    const double raw = MeasureIntegratedLoudness(track.left, track.right);
     const double gainDb = Master(track, output.measure, output.lufs, kMusicCeilingDb, output.file);
     std::printf("%-8s %6.1f LUFS %+5.1f LU\n", "mix",
-                MeasureLoudnessFigures(track.left, track.right).integrated, 0.0);
+                MeasureIntegratedLoudness(track.left, track.right), 0.0);
     for (const std::string& voice : voices) {
         SoloVoice(voice);
         const Track alone = Render(output);
-        const double loudness = MeasureLoudnessFigures(alone.left, alone.right).integrated;
+        const double loudness = MeasureIntegratedLoudness(alone.left, alone.right);
         std::printf("%-8s %6.1f LUFS %+5.1f LU\n", voice.c_str(), loudness + gainDb,
                     loudness - raw);
     }

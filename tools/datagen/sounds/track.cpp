@@ -122,7 +122,7 @@ void RemoveDc(Track& track, int64_t loopStart) {
 double Master(Track& track, Measure measure, double targetLufs, double ceilingDb,
               const char* name) {
     const double loudness = measure == Measure::Integrated
-                                ? MeasureLoudnessFigures(track.left, track.right).integrated
+                                ? MeasureIntegratedLoudness(track.left, track.right)
                                 : MeasureWholeLoudness(track.left, track.right);
     const double peak = MeasurePeak(track);
     double gainDb = targetLufs - loudness;
