@@ -19,6 +19,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,9 @@ bool DecodeOgg(const fs::path& path, Sound& sound) {
     const vorbis_info* info = ov_info(&file, -1);
     sound.rate = info->rate;
     sound.channels = info->channels;
+    const ogg_int64_t frames = ov_pcm_total(&file, -1);
+    if (frames > 0)
+        sound.samples.reserve(static_cast<size_t>(frames) * static_cast<size_t>(sound.channels));
     char buffer[8192];
     int section = 0;
     long got;
@@ -86,11 +91,9 @@ bool DecodeMp3(const fs::path& path, Sound& sound) {
     return ok;
 }
 
-Sound Decode(const fs::path& path) {
-    Sound sound;
+bool Decode(const fs::path& path, Sound& sound) {
     const bool mp3 = path.extension() == ".mp3";
-    EXPECT_TRUE(mp3 ? DecodeMp3(path, sound) : DecodeOgg(path, sound)) << path;
-    return sound;
+    return mp3 ? DecodeMp3(path, sound) : DecodeOgg(path, sound);
 }
 
 // Mean absolute sample-to-sample step of one channel over [from, to).
@@ -129,6 +132,8 @@ struct Channels {
 
 Channels ToChannels(const Sound& sound) {
     Channels out;
+    out.left.reserve(static_cast<size_t>(sound.Frames()));
+    out.right.reserve(static_cast<size_t>(sound.Frames()));
     for (long i = 0; i < sound.Frames(); ++i) {
         out.left.push_back(static_cast<float>(sound.At(i, 0)) / 32768.0f);
         out.right.push_back(static_cast<float>(sound.At(i, sound.channels - 1)) / 32768.0f);
@@ -183,6 +188,7 @@ Figures Measure(const Channels& sound) {
                          {LowPass(150.0, 0.5412), LowPass(150.0, 1.3066)}};
     Channels mono;
     const size_t n = sound.left.size();
+    mono.left.reserve(n);
     for (size_t i = 0; i < n; ++i) {
         const double l = sound.left[i], r = sound.right[i];
         peak = std::max({peak, std::fabs(l), std::fabs(r)});
@@ -201,8 +207,42 @@ Figures Measure(const Channels& sound) {
     f.dc[1] /= static_cast<double>(std::max<size_t>(n, 1));
     f.sideOverMidDb = Db(side / mid);
     f.bassShare = low / all;
-    f.monoLossLu = f.loudness.integrated - MeasureLoudnessFigures(mono.left, mono.right).integrated;
+    f.monoLossLu = f.loudness.integrated - MeasureIntegratedLoudness(mono.left, mono.right);
     return f;
+}
+
+// A file as the build made it, decoded once for all the tests that read
+// it, and its channels and figures worked out once when first asked for.
+struct BuiltSound {
+    bool decoded = false;
+    Sound sound;
+    std::unique_ptr<Channels> channels;
+    std::unique_ptr<Figures> figures;
+};
+
+BuiltSound& Built(const char* file) {
+    static std::map<std::string, BuiltSound> built;
+    const auto [at, first] = built.try_emplace(file);
+    if (first)
+        at->second.decoded = Decode(BuiltMusic(file), at->second.sound);
+    EXPECT_TRUE(at->second.decoded) << BuiltMusic(file);
+    return at->second;
+}
+
+const Sound& Decoded(const char* file) { return Built(file).sound; }
+
+const Channels& DecodedChannels(const char* file) {
+    BuiltSound& built = Built(file);
+    if (!built.channels)
+        built.channels = std::make_unique<Channels>(ToChannels(built.sound));
+    return *built.channels;
+}
+
+const Figures& MeasuredFigures(const char* file) {
+    BuiltSound& built = Built(file);
+    if (!built.figures)
+        built.figures = std::make_unique<Figures>(Measure(DecodedChannels(file)));
+    return *built.figures;
 }
 
 struct Expected {
@@ -242,7 +282,7 @@ void ExpectSeamless(const Sound& sound, long loopStart) {
 TEST(SoundFiles, EveryFileDecodesWithItsLengthAndHeadroom) {
     for (const Expected& expected : kFiles) {
         SCOPED_TRACE(expected.file);
-        const Sound sound = Decode(BuiltMusic(expected.file));
+        const Sound& sound = Decoded(expected.file);
         EXPECT_EQ(sound.rate, kRate);
         EXPECT_TRUE(sound.channels == 1 || sound.channels == 2);
         const double seconds = static_cast<double>(sound.Frames()) / kRate;
@@ -261,7 +301,7 @@ TEST(SoundFiles, EveryFileDecodesWithItsLengthAndHeadroom) {
 
 TEST(SoundFiles, LoopingTunesJoinTheirEndsWithoutASeam) {
     // The stage theme goes on from 11.42 s, after an intro of six whole bars.
-    const Sound stage = Decode(BuiltMusic("main_bgm.ogg"));
+    const Sound& stage = Decoded("main_bgm.ogg");
     ASSERT_GT(stage.Frames(), kStageLoopStart);
     EXPECT_EQ((stage.Frames() - kStageLoopStart) % kStageBarFrames, 0);
     {
@@ -270,14 +310,14 @@ TEST(SoundFiles, LoopingTunesJoinTheirEndsWithoutASeam) {
     }
     // The title theme loops as a whole.
     SCOPED_TRACE("オープニング.ogg");
-    ExpectSeamless(Decode(BuiltMusic("オープニング.ogg")), 0);
+    ExpectSeamless(Decoded("オープニング.ogg"), 0);
 }
 
 // On first play the intro runs into the loop at 11.42 s: the 10 ms before
 // it carry the intro's last beat like the 10 ms before any other bar line,
 // not a fade to silence.
 TEST(SoundFiles, StageIntroRunsIntoItsLoopWithoutAGap) {
-    const Sound stage = Decode(BuiltMusic("main_bgm.ogg"));
+    const Sound& stage = Decoded("main_bgm.ogg");
     const long window = kRate / 100;
     std::vector<double> downbeats;
     for (long bar = kStageLoopStart + kStageBarFrames; bar < stage.Frames(); bar += kStageBarFrames)
@@ -294,7 +334,7 @@ TEST(SoundFiles, StageIntroRunsIntoItsLoopWithoutAGap) {
 TEST(SoundFiles, MusicHoldsTheMixFigures) {
     for (const Expected& expected : kMusic) {
         SCOPED_TRACE(expected.file);
-        const Figures f = Measure(ToChannels(Decode(BuiltMusic(expected.file))));
+        const Figures& f = MeasuredFigures(expected.file);
         const double heard = f.loudness.integrated + GameVolumeDb(expected.gameVolume);
         std::printf(
             "%-24s %6.1f LUFS (heard %6.1f)  LRA %4.1f LU  peak %6.1f dBFS  DC %+.1e %+.1e"
@@ -311,7 +351,7 @@ TEST(SoundFiles, MusicHoldsTheMixFigures) {
         EXPECT_LE(f.bassShare, 0.45);
     }
     // The stage theme breathes: its sections differ in level.
-    const Figures stage = Measure(ToChannels(Decode(BuiltMusic("main_bgm.ogg"))));
+    const Figures& stage = MeasuredFigures("main_bgm.ogg");
     EXPECT_GE(stage.loudness.range, 3.0);
 }
 
@@ -329,29 +369,79 @@ struct LoopingMusic {
 // fold-down, summed from the start up to every kStride-th frame, so that
 // the energy of a stretch is a difference.
 constexpr long kStride = 15;  // divides both a game frame and 60 samples
+constexpr int kBands = 25;
 std::vector<std::vector<double>> BandEnergySums(const std::vector<float>& mono) {
-    std::vector<std::vector<double>> sums;
-    for (int band = 0; band < 25; ++band) {
-        Biquad filter = ThirdOctave(50.0 * std::pow(2.0, band / 3.0));
-        std::vector<double> sum(1, 0.0);
-        double total = 0.0;
-        for (size_t i = 0; i < mono.size(); ++i) {
-            const double y = filter.Run(mono[i]);
-            total += y * y;
-            if ((i + 1) % kStride == 0)
-                sum.push_back(total);
-        }
-        sum.push_back(total);
-        sums.push_back(std::move(sum));
+    std::vector<Biquad> filters;
+    std::vector<std::vector<double>> sums(kBands, std::vector<double>(1, 0.0));
+    for (int band = 0; band < kBands; ++band) {
+        filters.push_back(ThirdOctave(50.0 * std::pow(2.0, band / 3.0)));
+        sums[static_cast<size_t>(band)].reserve(mono.size() / kStride + 2);
     }
+    // All the bands in one pass: each filter waits on its own last output,
+    // so the bands' filters run side by side.
+    std::vector<double> totals(kBands, 0.0);
+    for (size_t i = 0; i < mono.size(); ++i) {
+        for (size_t band = 0; band < kBands; ++band) {
+            const double y = filters[band].Run(mono[i]);
+            totals[band] += y * y;
+        }
+        if ((i + 1) % kStride == 0) {
+            for (size_t band = 0; band < kBands; ++band)
+                sums[band].push_back(totals[band]);
+        }
+    }
+    for (size_t band = 0; band < kBands; ++band)
+        sums[band].push_back(totals[band]);
     return sums;
 }
 
 std::vector<float> Mono(const Channels& sound) {
     std::vector<float> mono;
+    mono.reserve(sound.left.size());
     for (size_t i = 0; i < sound.left.size(); ++i)
         mono.push_back(0.5f * (sound.left[i] + sound.right[i]));
     return mono;
+}
+
+// One channel of a sound, with the peak of each block of it, so that a
+// search for the loudest sum can pass over the blocks too quiet to matter.
+constexpr long kPeakBlock = 256;
+struct PeakedChannel {
+    std::vector<int16_t> samples;
+    std::vector<int> blockPeaks;  // the largest |sample| of each block
+
+    explicit PeakedChannel(std::vector<int16_t> from) : samples(std::move(from)) {
+        for (size_t i = 0; i < samples.size(); ++i) {
+            if (i % kPeakBlock == 0)
+                blockPeaks.push_back(0);
+            blockPeaks.back() = std::max(blockPeaks.back(), std::abs(static_cast<int>(samples[i])));
+        }
+    }
+    long Size() const { return static_cast<long>(samples.size()); }
+    // At least the largest |sample| in [from, from + count), count at most a block.
+    int PeakOver(long from, long count) const {
+        return std::max(blockPeaks[static_cast<size_t>(from / kPeakBlock)],
+                        blockPeaks[static_cast<size_t>((from + count - 1) / kPeakBlock)]);
+    }
+};
+
+// The largest |music[start + i] + effect[i]| over the effect, or loudest if
+// none is larger.
+int LoudestSum(const PeakedChannel& music, long start, const PeakedChannel& effect, int loudest) {
+    for (long from = 0; from < effect.Size(); from += kPeakBlock) {
+        const long count = std::min(kPeakBlock, effect.Size() - from);
+        // |a + b| <= |a| + |b|: where the peaks add up to no more than the
+        // loudest sum so far, no sum is louder.
+        if (music.PeakOver(start + from, count) +
+                effect.blockPeaks[static_cast<size_t>(from / kPeakBlock)] <=
+            loudest)
+            continue;
+        const int16_t* a = &music.samples[static_cast<size_t>(start + from)];
+        const int16_t* b = &effect.samples[static_cast<size_t>(from)];
+        for (long i = 0; i < count; ++i)
+            loudest = std::max(loudest, std::abs(a[i] + b[i]));
+    }
+    return loudest;
 }
 
 // Each effect, at full volume over the stage music at full volume:
@@ -363,14 +453,14 @@ std::vector<float> Mono(const Channels& sound) {
 //   tune and at every 60th sample through its loudest second, so the
 //   mixer's limiter has nothing to do.
 TEST(SoundFiles, EffectsStandOutOverTheStageMusicWithoutClipping) {
-    const Sound stage = Decode(BuiltMusic("main_bgm.ogg"));
-    const Channels stageChannels = ToChannels(stage);
-    const double musicHigh =
-        MeasureLoudnessFigures(stageChannels.left, stageChannels.right).shortTermHigh;
+    const Sound& stage = Decoded("main_bgm.ogg");
+    const Channels& stageChannels = DecodedChannels("main_bgm.ogg");
+    const double musicHigh = MeasuredFigures("main_bgm.ogg").loudness.shortTermHigh;
     const LoopingMusic music{stage, kStageLoopStart};
     // Half a second round the loop, so that an effect may start anywhere.
     std::vector<float> musicMono;
     const long span = stage.Frames() + kRate / 2 + kStride;
+    musicMono.reserve(static_cast<size_t>(span));
     for (long i = 0; i < span; ++i) {
         const long at = music.Wrap(i);
         musicMono.push_back(0.5f * (stageChannels.left[static_cast<size_t>(at)] +
@@ -393,12 +483,20 @@ TEST(SoundFiles, EffectsStandOutOverTheStageMusicWithoutClipping) {
         offsets.push_back(o);
     for (long o = std::max(0L, loudest - kRate / 2) / 60 * 60; o < loudest + kRate / 2; o += 60)
         offsets.push_back(o);
+    // Each channel of the music as it plays on, a second past every offset.
+    std::vector<PeakedChannel> musicSides;
+    for (int c = 0; c < 2; ++c) {
+        std::vector<int16_t> side;
+        for (long i = 0; i < stage.Frames() + kRate; ++i)
+            side.push_back(static_cast<int16_t>(stage.At(music.Wrap(i), c)));
+        musicSides.emplace_back(std::move(side));
+    }
 
     constexpr int kCeiling = 30935;  // -0.5 dBFS
     for (const Expected& expected : kEffects) {
         SCOPED_TRACE(expected.file);
-        const Sound effect = Decode(BuiltMusic(expected.file));
-        const Channels effectChannels = ToChannels(effect);
+        const Sound& effect = Decoded(expected.file);
+        const Channels& effectChannels = DecodedChannels(expected.file);
         const double effectLoudness =
             MeasureWholeLoudness(effectChannels.left, effectChannels.right);
         const auto effectBands = BandEnergySums(Mono(effectChannels));
@@ -406,17 +504,24 @@ TEST(SoundFiles, EffectsStandOutOverTheStageMusicWithoutClipping) {
         ASSERT_LE(length, kRate / 2);
         const long strides = (length + kStride - 1) / kStride;  // the stretch under the effect
 
+        std::vector<PeakedChannel> effectSides;
+        for (int c = 0; c < 2; ++c) {
+            std::vector<int16_t> side;
+            for (long i = 0; i < length; ++i)
+                side.push_back(
+                    static_cast<int16_t>(effect.At(i, std::min(c, effect.channels - 1))));
+            effectSides.emplace_back(std::move(side));
+        }
+
+        // The offsets round the loudest second come last: taken first, they
+        // set a high mark that most other stretches cannot reach.
         int worstPeak = 0;
         std::vector<double> margins;
-        for (long o : offsets) {
-            for (long i = 0; i < length; ++i) {
-                const long at = music.Wrap(o + i);
-                for (int c = 0; c < 2; ++c) {
-                    const int sum =
-                        stage.At(at, c) + effect.At(i, std::min(c, effect.channels - 1));
-                    worstPeak = std::max(worstPeak, std::abs(sum));
-                }
-            }
+        for (auto at = offsets.rbegin(); at != offsets.rend(); ++at) {
+            const long o = *at;
+            for (int c = 0; c < 2; ++c)
+                worstPeak = LoudestSum(musicSides[static_cast<size_t>(c)], o,
+                                       effectSides[static_cast<size_t>(c)], worstPeak);
             double best = -200.0;
             for (size_t band = 0; band < effectBands.size(); ++band) {
                 const double mine = effectBands[band].back();
@@ -443,8 +548,8 @@ TEST(SoundFiles, EffectsStandOutOverTheStageMusicWithoutClipping) {
 TEST(SoundFiles, EffectsSitAtTheirLoudnessWithoutDc) {
     for (const Expected& expected : kEffects) {
         SCOPED_TRACE(expected.file);
-        const Figures f = Measure(ToChannels(Decode(BuiltMusic(expected.file))));
-        const Channels sound = ToChannels(Decode(BuiltMusic(expected.file)));
+        const Figures& f = MeasuredFigures(expected.file);
+        const Channels& sound = DecodedChannels(expected.file);
         EXPECT_NEAR(MeasureWholeLoudness(sound.left, sound.right), -15.0, 1.0);
         EXPECT_LE(f.peakDb, -3.0);
         EXPECT_LT(std::fabs(f.dc[0]), 1e-4);
