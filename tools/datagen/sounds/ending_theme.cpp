@@ -1,5 +1,7 @@
 // The ending theme, D major at 120 BPM: the stage theme's hook come home,
 // warm and triumphant, closing on the bVI-bVII-I cadence and a held chord.
+#include <utility>
+
 #include "score.h"
 #include "tracks.h"
 
@@ -165,7 +167,7 @@ Track EndingTheme() {
     ApplyDelay(mix, kBarFrames * 3 / 16, 0.3f, 0.35f, 3500.0f);
     ApplyReverb(mix, 1.0, -15.0);
 
-    Track track = TakeFrames(mix, frames);
+    Track track = TakeFrames(std::move(mix), frames);
     FadeOutEnd(track, kSampleRate * 3 / 5);
     return track;
 }

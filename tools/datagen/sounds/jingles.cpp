@@ -1,6 +1,7 @@
 // The short sounds: the game-over jingle, the jump and the crush.
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "score.h"
 #include "tracks.h"
@@ -71,7 +72,7 @@ Track GameOverJingle() {
     ApplyDelay(mix, 117600 * 3 / 16, 0.25f, 0.2f, 2500.0f);
     ApplyReverb(mix, 1.0, -15.0);
 
-    Track track = TakeFrames(mix, frames);
+    Track track = TakeFrames(std::move(mix), frames);
     FadeOutEnd(track, kSampleRate / 10);
     return track;
 }
@@ -98,7 +99,7 @@ Track JumpSound() {
     sparkle.gain = 0.18f;
     sparkle.pan = 0.2f;
     PlayTone(mix, sparkle, 0, gate, 107.0f, 1.0f);  // the octave above
-    Track track = TakeFrames(mix, frames);
+    Track track = TakeFrames(std::move(mix), frames);
     FadeOutEnd(track, kSampleRate / 100);
     return track;
 }

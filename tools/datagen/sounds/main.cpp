@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "loudness.h"
@@ -116,10 +117,14 @@ int PrintVoices(const Output& output) {
     const double gainDb = Master(track, output.measure, output.lufs, kMusicCeilingDb, output.file);
     std::printf("%-8s %6.1f LUFS %+5.1f LU\n", "mix",
                 MeasureIntegratedLoudness(track.left, track.right), 0.0);
+    KeepSpareBuffer(std::move(track.left));
+    KeepSpareBuffer(std::move(track.right));
     for (const std::string& voice : voices) {
         SoloVoice(voice);
-        const Track alone = Render(output);
+        Track alone = Render(output);
         const double loudness = MeasureIntegratedLoudness(alone.left, alone.right);
+        KeepSpareBuffer(std::move(alone.left));
+        KeepSpareBuffer(std::move(alone.right));
         std::printf("%-8s %6.1f LUFS %+5.1f LU\n", voice.c_str(), loudness + gainDb,
                     loudness - raw);
     }

@@ -1,6 +1,8 @@
 // The title and menu theme, A minor at 100 BPM: the game's hook played
 // slowly on a music box over a dark drone, curious and a little ominous.
 // It loops as a whole, its end flowing into its start.
+#include <utility>
+
 #include "score.h"
 #include "tracks.h"
 
@@ -155,5 +157,5 @@ Track OpeningTheme() {
     PlayDrumPattern(mix, hats, timeline, 0, 0.08f);
     ApplyDelay(mix, kBarFrames * 3 / 16, 0.42f, 0.35f, 2500.0f);
     ApplyReverb(mix, 1.0, -15.0);
-    return FoldLoop(mix, 0, loopFrames);
+    return FoldLoop(std::move(mix), 0, loopFrames);
 }

@@ -358,5 +358,5 @@ Track StageTheme() {
     PlayNotes(mix, Siren(), siren, timeline);
     ApplyDelay(mix, kStageBarFrames * 3 / 16, 0.35f, 0.5f, 3500.0f);
     ApplyReverb(mix, 1.0, -12.0);
-    return FoldLoop(mix, kStageLoopStart, kStageLoopStart + bodyFrames);
+    return FoldLoop(std::move(mix), kStageLoopStart, kStageLoopStart + bodyFrames);
 }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -11,6 +12,20 @@ uint32_t noiseState = 0x2545F491u;
 
 std::string soloVoice;  // empty: every voice plays
 std::vector<std::string> playedVoices;
+
+// Buffers for the next mix, at most a mix's worth.
+constexpr size_t kSpareBuffers = 5;
+std::vector<std::vector<float>> spareBuffers;
+
+std::vector<float> ClearedBuffer(int64_t frames) {
+    std::vector<float> buffer;
+    if (!spareBuffers.empty()) {
+        buffer = std::move(spareBuffers.back());
+        spareBuffers.pop_back();
+    }
+    buffer.assign(static_cast<size_t>(frames), 0.0f);
+    return buffer;
+}
 
 // Notes the voice as played; true if it is heard under the solo.
 bool Heard(const char* voice) {
@@ -92,11 +107,21 @@ void AddSample(Mix& mix, bool heard, int64_t frame, float value, float leftGain,
 }  // namespace
 
 Mix::Mix(int64_t frames)
-    : left(static_cast<size_t>(frames), 0.0f),
-      right(static_cast<size_t>(frames), 0.0f),
-      sendLeft(static_cast<size_t>(frames), 0.0f),
-      sendRight(static_cast<size_t>(frames), 0.0f),
-      reverbSend(static_cast<size_t>(frames), 0.0f) {}
+    : left(ClearedBuffer(frames)),
+      right(ClearedBuffer(frames)),
+      sendLeft(ClearedBuffer(frames)),
+      sendRight(ClearedBuffer(frames)),
+      reverbSend(ClearedBuffer(frames)) {}
+
+Mix::~Mix() {
+    for (std::vector<float>* buffer : {&left, &right, &sendLeft, &sendRight, &reverbSend})
+        KeepSpareBuffer(std::move(*buffer));
+}
+
+void KeepSpareBuffer(std::vector<float>&& buffer) {
+    if (buffer.capacity() > 0 && spareBuffers.size() < kSpareBuffers)
+        spareBuffers.push_back(std::move(buffer));
+}
 
 void SoloVoice(const std::string& voice) { soloVoice = voice; }
 

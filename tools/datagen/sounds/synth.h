@@ -11,13 +11,23 @@
 constexpr int kSampleRate = 44100;
 
 // A stereo float buffer, plus the sends that feed the delay and the reverb.
+// Its buffers come cleared from a store of spare ones and go back to it
+// when the mix is done with: a tune is rendered once more for each of its
+// voices, and clearing used memory costs far less than fresh pages.
 struct Mix {
     std::vector<float> left, right;
     std::vector<float> sendLeft, sendRight;
     std::vector<float> reverbSend;  // mono: the room takes one input
     explicit Mix(int64_t frames);
+    ~Mix();
+    Mix(const Mix&) = delete;
+    Mix& operator=(const Mix&) = delete;
     int64_t Frames() const { return static_cast<int64_t>(left.size()); }
 };
+
+// Gives a buffer to the store that mixes take theirs from: a track's, say,
+// once it has been measured.
+void KeepSpareBuffer(std::vector<float>&& buffer);
 
 enum class Wave { Pulse, Triangle, Saw, Sine, Noise };
 

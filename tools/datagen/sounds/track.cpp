@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 #include <lame/lame.h>
 
@@ -34,25 +35,25 @@ Biquad HighPass(double hz, double q) {
 
 }  // namespace
 
-Track TakeFrames(const Mix& mix, int64_t frames) {
+Track TakeFrames(Mix&& mix, int64_t frames) {
     Track track;
-    const auto end = static_cast<size_t>(std::min(frames, mix.Frames()));
-    track.left.assign(mix.left.begin(), mix.left.begin() + static_cast<std::ptrdiff_t>(end));
-    track.right.assign(mix.right.begin(), mix.right.begin() + static_cast<std::ptrdiff_t>(end));
+    track.left = std::move(mix.left);
+    track.right = std::move(mix.right);
     track.left.resize(static_cast<size_t>(frames), 0.0f);
     track.right.resize(static_cast<size_t>(frames), 0.0f);
     return track;
 }
 
-Track FoldLoop(const Mix& mix, int64_t loopStart, int64_t endFrames) {
-    Track track = TakeFrames(mix, endFrames);
+Track FoldLoop(Mix&& mix, int64_t loopStart, int64_t endFrames) {
+    // Only frames before the cut are added to, so each frame past it is
+    // still the mix's own when it is folded back.
     const int64_t loopFrames = endFrames - loopStart;
     for (int64_t i = endFrames; i < mix.Frames(); ++i) {
         const auto to = static_cast<size_t>(loopStart + (i - endFrames) % loopFrames);
-        track.left[to] += mix.left[static_cast<size_t>(i)];
-        track.right[to] += mix.right[static_cast<size_t>(i)];
+        mix.left[to] += mix.left[static_cast<size_t>(i)];
+        mix.right[to] += mix.right[static_cast<size_t>(i)];
     }
-    return track;
+    return TakeFrames(std::move(mix), endFrames);
 }
 
 void FadeOutEnd(Track& track, int64_t frames) {

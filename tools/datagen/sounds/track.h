@@ -12,13 +12,15 @@ struct Track {
     int64_t Frames() const { return static_cast<int64_t>(left.size()); }
 };
 
-// The first frames of the mix, as a track.
-Track TakeFrames(const Mix& mix, int64_t frames);
+// The first frames of the mix, as a track made of the mix's own left and
+// right buffers.
+Track TakeFrames(Mix&& mix, int64_t frames);
 
 // Cuts the mix to endFrames and adds everything that rings on past the
 // cut onto the loop from loopStart, so that the track played in a loop
 // sounds as if the tune went on: the last sample flows into loopStart.
-Track FoldLoop(const Mix& mix, int64_t loopStart, int64_t endFrames);
+// The track is made of the mix's buffers, as by TakeFrames.
+Track FoldLoop(Mix&& mix, int64_t loopStart, int64_t endFrames);
 
 // Fades the last frames of the track out to silence.
 void FadeOutEnd(Track& track, int64_t frames);
