@@ -25,14 +25,15 @@ Meter MakeMeter(int mode) {
     return meter;
 }
 
-// Feeds frames [from, to) of the sound to the meter, interleaved.
+// Feeds frames [from, to) of the sound to the meter, interleaved in frames
+// (kept from call to call, so a long sound is fed without a new buffer for
+// each step).
 void Feed(ebur128_state* meter, const std::vector<float>& left, const std::vector<float>& right,
-          size_t from, size_t to) {
-    std::vector<float> frames;
-    frames.reserve((to - from) * 2);
+          size_t from, size_t to, std::vector<float>& frames) {
+    frames.resize((to - from) * 2);
     for (size_t i = from; i < to; ++i) {
-        frames.push_back(left[i]);
-        frames.push_back(right[i]);
+        frames[2 * (i - from)] = left[i];
+        frames[2 * (i - from) + 1] = right[i];
     }
     if (ebur128_add_frames_float(meter, frames.data(), to - from) != EBUR128_SUCCESS)
         throw std::runtime_error("the loudness meter refused the sound");
@@ -47,9 +48,10 @@ template <typename ReadStep>
 void FeedSteps(ebur128_state* meter, const std::vector<float>& left,
                const std::vector<float>& right, ReadStep readStep) {
     const size_t frames = std::min(left.size(), right.size());
+    std::vector<float> interleaved;
     for (size_t done = 0; done < frames; done += kStepFrames) {
         const size_t end = std::min(frames, done + kStepFrames);
-        Feed(meter, left, right, done, end);
+        Feed(meter, left, right, done, end, interleaved);
         readStep(meter, end);
     }
 }
@@ -110,7 +112,8 @@ double MeasureWholeLoudness(const std::vector<float>& left, const std::vector<fl
         if (kept != EBUR128_SUCCESS && kept != EBUR128_ERROR_NO_CHANGE)
             throw std::runtime_error("the loudness meter cannot take the window");
     }
-    Feed(meter.get(), left, right, 0, frames);
+    std::vector<float> interleaved;
+    Feed(meter.get(), left, right, 0, frames, interleaved);
     double lufs;
     if (ebur128_loudness_window(meter.get(), ms, &lufs) != EBUR128_SUCCESS)
         return -200.0;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -23,7 +25,8 @@ std::vector<float> ClearedBuffer(int64_t frames) {
         buffer = std::move(spareBuffers.back());
         spareBuffers.pop_back();
     }
-    buffer.assign(static_cast<size_t>(frames), 0.0f);
+    buffer.resize(static_cast<size_t>(frames));
+    std::memset(buffer.data(), 0, buffer.size() * sizeof(float));  // 0.0f is all bits zero
     return buffer;
 }
 
@@ -400,45 +403,124 @@ struct Comb {
     std::vector<float> line;
     size_t at = 0;
     float feedback = 0.0f, damp = 0.0f, stored = 0.0f;
-    float Run(float in) {
-        const float out = line[at];
-        stored = out * (1.0f - damp) + stored * damp;
-        line[at] = in + stored * feedback;
-        if (++at == line.size())
-            at = 0;
+};
+
+// An all-pass: each frame gives the one it delayed less its input.
+struct AllPass {
+    std::vector<float> line;
+    size_t at = 0;
+};
+
+// One side of the room: its combs, four by four, into its all-passes.
+struct Room {
+    std::vector<Comb> combs;
+    std::vector<AllPass> allPasses;
+};
+
+// Moves a line's position on by frames that did not pass its end.
+template <typename Filter>
+void Advance(Filter& filter, size_t frames) {
+    filter.at += frames;
+    if (filter.at == filter.line.size())
+        filter.at = 0;
+}
+
+// A comb's state while it runs through a stretch of its line.
+struct CombLane {
+    float* line;  // from where the comb stands
+    float stored, keep, damp, feedback;
+    explicit CombLane(Comb& comb)
+        : line(comb.line.data() + comb.at),
+          stored(comb.stored),
+          keep(1.0f - comb.damp),
+          damp(comb.damp),
+          feedback(comb.feedback) {}
+    // The comb's output at frame i of the stretch, taking in.
+    float Run(size_t i, float in) {
+        const float out = line[i];
+        stored = out * keep + stored * damp;
+        line[i] = in + stored * feedback;
         return out;
     }
 };
 
-struct AllPass {
-    std::vector<float> line;
-    size_t at = 0;
-    float Run(float in) {
-        const float delayed = line[at];
-        line[at] = in + delayed * 0.5f;
-        if (++at == line.size())
-            at = 0;
-        return delayed - in;
+// Runs four combs through frames of input, none of them reaching the end
+// of its line, and adds their outputs to sum in their order. Each comb
+// waits on its own last output, so four side by side keep the processor
+// busy where one alone would stall.
+void RunFourCombs(Comb* combs, const float* in, float* sum, size_t frames) {
+    CombLane a(combs[0]), b(combs[1]), c(combs[2]), d(combs[3]);
+    for (size_t i = 0; i < frames; ++i) {
+        const float x = in[i];
+        const float outA = a.Run(i, x);
+        const float outB = b.Run(i, x);
+        const float outC = c.Run(i, x);
+        const float outD = d.Run(i, x);
+        sum[i] = (((sum[i] + outA) + outB) + outC) + outD;
     }
-};
+    combs[0].stored = a.stored;
+    combs[1].stored = b.stored;
+    combs[2].stored = c.stored;
+    combs[3].stored = d.stored;
+}
+
+// Runs an all-pass through frames of io, in place, from where it stands in
+// a line whose end it does not reach.
+void RunAllPass(float* line, float* io, size_t frames) {
+    for (size_t i = 0; i < frames; ++i) {
+        const float in = io[i];
+        const float delayed = line[i];
+        line[i] = in + delayed * 0.5f;
+        io[i] = delayed - in;
+    }
+}
+
+// Runs the side of the room over the input and adds its output, times wet,
+// into out. It goes a block at a time, each comb and then each all-pass
+// through the whole block: each filter hears only its own input, so every
+// value comes out as it would frame by frame, at a fraction of the cost.
+constexpr size_t kRoomBlock = 256;
+void RunRoom(Room& room, const std::vector<float>& in, float wet, std::vector<float>& out) {
+    float sum[kRoomBlock];
+    for (size_t from = 0; from < in.size(); from += kRoomBlock) {
+        const size_t frames = std::min(kRoomBlock, in.size() - from);
+        std::fill(sum, sum + frames, 0.0f);
+        for (size_t first = 0; first < room.combs.size(); first += 4) {
+            Comb* four = &room.combs[first];
+            for (size_t done = 0; done < frames;) {
+                size_t run = frames - done;
+                for (int k = 0; k < 4; ++k)
+                    run = std::min(run, four[k].line.size() - four[k].at);
+                RunFourCombs(four, &in[from + done], sum + done, run);
+                for (int k = 0; k < 4; ++k)
+                    Advance(four[k], run);
+                done += run;
+            }
+        }
+        for (AllPass& pass : room.allPasses) {
+            for (size_t done = 0; done < frames;) {
+                const size_t run = std::min(frames - done, pass.line.size() - pass.at);
+                RunAllPass(&pass.line[pass.at], sum + done, run);
+                Advance(pass, run);
+                done += run;
+            }
+        }
+        for (size_t i = 0; i < frames; ++i)
+            out[from + i] += wet * sum[i];
+    }
+}
 
 // Line lengths in frames at 44.1 kHz, mutually prime-ish so that the echoes
 // do not pile up on one pitch; the right side's are a little longer.
 constexpr int kCombFrames[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
+static_assert(std::size(kCombFrames) % 4 == 0, "the combs run four by four");
 constexpr int kAllPassFrames[] = {556, 441, 341, 225};
 constexpr int kRightOffset = 23;
 
 }  // namespace
 
 void ApplyReverb(Mix& mix, double decaySeconds, double wetDb) {
-    struct Side {
-        std::vector<Comb> combs;
-        std::vector<AllPass> allPasses;
-        std::vector<float>* out;
-    };
-    Side sides[2];
-    sides[0].out = &mix.left;
-    sides[1].out = &mix.right;
+    Room rooms[2];
     for (int s = 0; s < 2; ++s) {
         const int offset = s == 0 ? 0 : kRightOffset;
         for (int frames : kCombFrames) {
@@ -449,12 +531,12 @@ void ApplyReverb(Mix& mix, double decaySeconds, double wetDb) {
             comb.feedback = static_cast<float>(
                 std::pow(10.0, -3.0 * (frames + offset) / (decaySeconds * kSampleRate)));
             comb.damp = 0.25f;
-            sides[s].combs.push_back(std::move(comb));
+            rooms[s].combs.push_back(std::move(comb));
         }
         for (int frames : kAllPassFrames) {
             AllPass pass;
             pass.line.assign(static_cast<size_t>(frames + offset), 0.0f);
-            sides[s].allPasses.push_back(std::move(pass));
+            rooms[s].allPasses.push_back(std::move(pass));
         }
     }
     // The wet gain makes the room pass wetDb of the energy of a click (of
@@ -462,26 +544,16 @@ void ApplyReverb(Mix& mix, double decaySeconds, double wetDb) {
     // add up in phase at low pitches and the all-passes are not quite flat.
     double energy = 0.0;
     {
-        Side probe = sides[0];
-        for (int64_t i = 0; i < static_cast<int64_t>(2.0 * decaySeconds * kSampleRate); ++i) {
-            float sum = 0.0f;
-            for (Comb& comb : probe.combs)
-                sum += comb.Run(i == 0 ? 1.0f : 0.0f);
-            for (AllPass& pass : probe.allPasses)
-                sum = pass.Run(sum);
-            energy += static_cast<double>(sum) * sum;
-        }
+        Room probe = rooms[0];
+        std::vector<float> click(static_cast<size_t>(2.0 * decaySeconds * kSampleRate), 0.0f);
+        std::vector<float> response(click.size(), 0.0f);
+        if (!click.empty())
+            click[0] = 1.0f;
+        RunRoom(probe, click, 1.0f, response);
+        for (float sample : response)
+            energy += static_cast<double>(sample) * sample;
     }
     const float wet = static_cast<float>(std::pow(10.0, wetDb / 20.0) / std::sqrt(energy));
-    for (Side& side : sides) {
-        for (size_t i = 0; i < mix.reverbSend.size(); ++i) {
-            const float in = mix.reverbSend[i];
-            float sum = 0.0f;
-            for (Comb& comb : side.combs)
-                sum += comb.Run(in);
-            for (AllPass& pass : side.allPasses)
-                sum = pass.Run(sum);
-            (*side.out)[i] += wet * sum;
-        }
-    }
+    RunRoom(rooms[0], mix.reverbSend, wet, mix.left);
+    RunRoom(rooms[1], mix.reverbSend, wet, mix.right);
 }

@@ -104,19 +104,17 @@ void RoundPeaks(Track& track, double ceilingDb) {
 }
 
 void RemoveDc(Track& track, int64_t loopStart) {
-    // Two second-order sections: a fourth-order Butterworth high-pass.
-    Biquad filters[2][2] = {{HighPass(20.0, 0.5412), HighPass(20.0, 1.3066)},
-                            {HighPass(20.0, 0.5412), HighPass(20.0, 1.3066)}};
-    std::vector<float>* channels[2] = {&track.left, &track.right};
-    for (int c = 0; c < 2; ++c) {
-        std::vector<float>& samples = *channels[c];
-        auto run = [&](float x) { return filters[c][1].Run(filters[c][0].Run(x)); };
+    for (std::vector<float>* samples : {&track.left, &track.right}) {
+        // Two second-order sections: a fourth-order Butterworth high-pass.
+        // Each channel's filters are locals, so their state stays in
+        // registers.
+        Biquad first = HighPass(20.0, 0.5412), second = HighPass(20.0, 1.3066);
         if (loopStart >= 0) {
-            for (size_t i = static_cast<size_t>(loopStart); i < samples.size(); ++i)
-                run(samples[i]);
+            for (size_t i = static_cast<size_t>(loopStart); i < samples->size(); ++i)
+                second.Run(first.Run((*samples)[i]));
         }
-        for (float& sample : samples)
-            sample = static_cast<float>(run(sample));
+        for (float& sample : *samples)
+            sample = static_cast<float>(second.Run(first.Run(sample)));
     }
 }
 
