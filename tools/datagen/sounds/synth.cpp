@@ -91,21 +91,39 @@ struct Sends {
     float reverb = 0.0f;
 };
 
-// A voice that is not heard keeps its place in the noise but adds nothing.
-void AddSample(Mix& mix, bool heard, int64_t frame, float value, float leftGain, float rightGain,
-               Sends sends) {
-    if (!heard || frame < 0 || frame >= mix.Frames())
-        return;
-    size_t i = static_cast<size_t>(frame);
-    mix.left[i] += value * leftGain;
-    mix.right[i] += value * rightGain;
-    if (sends.delay > 0.0f) {
-        mix.sendLeft[i] += value * leftGain * sends.delay;
-        mix.sendRight[i] += value * rightGain * sends.delay;
+// Where a sound adds its samples: the mix's buffers, looked up once a
+// sound rather than once a sample.
+struct MixSamples {
+    float* left;
+    float* right;
+    float* sendLeft;
+    float* sendRight;
+    float* reverbSend;
+    int64_t frames;
+    explicit MixSamples(Mix& mix)
+        : left(mix.left.data()),
+          right(mix.right.data()),
+          sendLeft(mix.sendLeft.data()),
+          sendRight(mix.sendRight.data()),
+          reverbSend(mix.reverbSend.data()),
+          frames(mix.Frames()) {}
+
+    // A voice that is not heard keeps its place in the noise but adds
+    // nothing.
+    void Add(bool heard, int64_t frame, float value, float leftGain, float rightGain, Sends sends) {
+        if (!heard || frame < 0 || frame >= frames)
+            return;
+        const auto i = static_cast<size_t>(frame);
+        left[i] += value * leftGain;
+        right[i] += value * rightGain;
+        if (sends.delay > 0.0f) {
+            sendLeft[i] += value * leftGain * sends.delay;
+            sendRight[i] += value * rightGain * sends.delay;
+        }
+        if (sends.reverb > 0.0f)
+            reverbSend[i] += value * sends.reverb;
     }
-    if (sends.reverb > 0.0f)
-        mix.reverbSend[i] += value * sends.reverb;
-}
+};
 
 }  // namespace
 
@@ -170,6 +188,7 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
     }
     const float amplitude = in.gain * velocity;
     const Sends sends{in.send, in.reverb};
+    MixSamples samples(mix);
 
     double phase = 0.0, phase2 = 0.37;  // apart, so the pair does not start in step
     double filtered = 0.0, filtered2 = 0.0;
@@ -232,12 +251,12 @@ void PlayTone(Mix& mix, const Instrument& in, int64_t frame, int64_t gateFrames,
         if (phase >= 1.0)
             phase -= 1.0;
         filtered += lowPass * (value - filtered);
-        AddSample(mix, heard, frame + i, static_cast<float>(filtered * level * amplitude), leftGain,
-                  rightGain, sends);
+        samples.Add(heard, frame + i, static_cast<float>(filtered * level * amplitude), leftGain,
+                    rightGain, sends);
         if (spread) {
             filtered2 += lowPass * (value2 - filtered2);
-            AddSample(mix, heard, frame + i, static_cast<float>(filtered2 * level * amplitude),
-                      leftGain2, rightGain2, sends);
+            samples.Add(heard, frame + i, static_cast<float>(filtered2 * level * amplitude),
+                        leftGain2, rightGain2, sends);
         }
     }
 }
@@ -310,6 +329,7 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
         return;
     }
     const int64_t rampFrames = 44;  // one millisecond from silence
+    MixSamples samples(mix);
     double phase = 0.0;
     double low = 0.0, low2 = 0.0;
     for (int64_t i = 0; i < total; ++i) {
@@ -364,8 +384,8 @@ void PlayDrum(Mix& mix, Drum drum, int64_t frame, float velocity) {
         const int64_t toEnd = total - i;
         if (toEnd < 441)
             value *= static_cast<double>(toEnd) / 441.0;
-        AddSample(mix, heard, frame + i, static_cast<float>(value * velocity), leftGain, rightGain,
-                  sends);
+        samples.Add(heard, frame + i, static_cast<float>(value * velocity), leftGain, rightGain,
+                    sends);
     }
 }
 
@@ -374,22 +394,25 @@ void ApplyDelay(Mix& mix, int64_t delayFrames, float feedback, float wet, float 
         return;
     std::vector<float> lineLeft(static_cast<size_t>(delayFrames), 0.0f);
     std::vector<float> lineRight(static_cast<size_t>(delayFrames), 0.0f);
+    float* left = lineLeft.data();
+    float* right = lineRight.data();
+    const MixSamples samples(mix);
     const double damp = LowPassCoefficient(dampingHz);
     double dampedLeft = 0.0, dampedRight = 0.0;
     size_t at = 0;
-    for (size_t i = 0; i < mix.left.size(); ++i) {
-        const float outLeft = lineLeft[at];
-        const float outRight = lineRight[at];
+    for (int64_t i = 0; i < samples.frames; ++i) {
+        const float outLeft = left[at];
+        const float outRight = right[at];
         dampedLeft += damp * (outLeft - dampedLeft);
         dampedRight += damp * (outRight - dampedRight);
         // Ping-pong: the input enters on the left, each echo crosses sides.
-        lineLeft[at] = 0.5f * (mix.sendLeft[i] + mix.sendRight[i]) +
-                       feedback * static_cast<float>(dampedRight);
-        lineRight[at] = feedback * static_cast<float>(dampedLeft);
+        left[at] = 0.5f * (samples.sendLeft[i] + samples.sendRight[i]) +
+                   feedback * static_cast<float>(dampedRight);
+        right[at] = feedback * static_cast<float>(dampedLeft);
         // Each echo leans to its side rather than sitting hard on it.
         constexpr float kCross = 0.25f;
-        mix.left[i] += wet * ((1.0f - kCross) * outLeft + kCross * outRight);
-        mix.right[i] += wet * ((1.0f - kCross) * outRight + kCross * outLeft);
+        samples.left[i] += wet * ((1.0f - kCross) * outLeft + kCross * outRight);
+        samples.right[i] += wet * ((1.0f - kCross) * outRight + kCross * outLeft);
         if (++at == lineLeft.size())
             at = 0;
     }
@@ -411,7 +434,7 @@ struct AllPass {
     size_t at = 0;
 };
 
-// One side of the room: its combs, four by four, into its all-passes.
+// One side of the room: its combs, four by four, into its four all-passes.
 struct Room {
     std::vector<Comb> combs;
     std::vector<AllPass> allPasses;
@@ -464,21 +487,39 @@ void RunFourCombs(Comb* combs, const float* in, float* sum, size_t frames) {
     combs[3].stored = d.stored;
 }
 
-// Runs an all-pass through frames of io, in place, from where it stands in
-// a line whose end it does not reach.
-void RunAllPass(float* line, float* io, size_t frames) {
-    for (size_t i = 0; i < frames; ++i) {
-        const float in = io[i];
+// An all-pass's line while it runs through a stretch of it.
+struct AllPassLane {
+    float* line;  // from where the all-pass stands
+    explicit AllPassLane(AllPass& pass) : line(pass.line.data() + pass.at) {}
+    float Run(size_t i, float in) {
         const float delayed = line[i];
         line[i] = in + delayed * 0.5f;
-        io[i] = delayed - in;
+        return delayed - in;
     }
+};
+
+// Runs four all-passes one into the next through frames of io, in place,
+// none of them reaching the end of its line.
+void RunFourAllPasses(AllPass* passes, float* io, size_t frames) {
+    AllPassLane a(passes[0]), b(passes[1]), c(passes[2]), d(passes[3]);
+    for (size_t i = 0; i < frames; ++i)
+        io[i] = d.Run(i, c.Run(i, b.Run(i, a.Run(i, io[i]))));
+}
+
+// How far the four filters can run, at most frames, before one of them
+// reaches the end of its line.
+template <typename Filter>
+size_t RunBeforeAWrap(const Filter* four, size_t frames) {
+    for (int k = 0; k < 4; ++k)
+        frames = std::min(frames, four[k].line.size() - four[k].at);
+    return frames;
 }
 
 // Runs the side of the room over the input and adds its output, times wet,
-// into out. It goes a block at a time, each comb and then each all-pass
-// through the whole block: each filter hears only its own input, so every
-// value comes out as it would frame by frame, at a fraction of the cost.
+// into out. It goes a block at a time, the combs four at a time and then
+// the all-passes through the whole block: each filter hears only its own
+// input, in its order, so every value comes out as it would frame by
+// frame, at a fraction of the cost.
 constexpr size_t kRoomBlock = 256;
 void RunRoom(Room& room, const std::vector<float>& in, float wet, std::vector<float>& out) {
     float sum[kRoomBlock];
@@ -488,22 +529,20 @@ void RunRoom(Room& room, const std::vector<float>& in, float wet, std::vector<fl
         for (size_t first = 0; first < room.combs.size(); first += 4) {
             Comb* four = &room.combs[first];
             for (size_t done = 0; done < frames;) {
-                size_t run = frames - done;
-                for (int k = 0; k < 4; ++k)
-                    run = std::min(run, four[k].line.size() - four[k].at);
+                const size_t run = RunBeforeAWrap(four, frames - done);
                 RunFourCombs(four, &in[from + done], sum + done, run);
                 for (int k = 0; k < 4; ++k)
                     Advance(four[k], run);
                 done += run;
             }
         }
-        for (AllPass& pass : room.allPasses) {
-            for (size_t done = 0; done < frames;) {
-                const size_t run = std::min(frames - done, pass.line.size() - pass.at);
-                RunAllPass(&pass.line[pass.at], sum + done, run);
-                Advance(pass, run);
-                done += run;
-            }
+        AllPass* passes = room.allPasses.data();
+        for (size_t done = 0; done < frames;) {
+            const size_t run = RunBeforeAWrap(passes, frames - done);
+            RunFourAllPasses(passes, sum + done, run);
+            for (int k = 0; k < 4; ++k)
+                Advance(passes[k], run);
+            done += run;
         }
         for (size_t i = 0; i < frames; ++i)
             out[from + i] += wet * sum[i];
@@ -515,6 +554,7 @@ void RunRoom(Room& room, const std::vector<float>& in, float wet, std::vector<fl
 constexpr int kCombFrames[] = {1116, 1188, 1277, 1356, 1422, 1491, 1557, 1617};
 static_assert(std::size(kCombFrames) % 4 == 0, "the combs run four by four");
 constexpr int kAllPassFrames[] = {556, 441, 341, 225};
+static_assert(std::size(kAllPassFrames) == 4, "the all-passes run four together");
 constexpr int kRightOffset = 23;
 
 }  // namespace

@@ -104,17 +104,24 @@ void RoundPeaks(Track& track, double ceilingDb) {
 }
 
 void RemoveDc(Track& track, int64_t loopStart) {
-    for (std::vector<float>* samples : {&track.left, &track.right}) {
-        // Two second-order sections: a fourth-order Butterworth high-pass.
-        // Each channel's filters are locals, so their state stays in
-        // registers.
-        Biquad first = HighPass(20.0, 0.5412), second = HighPass(20.0, 1.3066);
-        if (loopStart >= 0) {
-            for (size_t i = static_cast<size_t>(loopStart); i < samples->size(); ++i)
-                second.Run(first.Run((*samples)[i]));
+    // Two second-order sections a channel: a fourth-order Butterworth
+    // high-pass. The filters are locals, so their state stays in registers,
+    // and the two channels run side by side, each waiting only on its own
+    // filters' last outputs.
+    Biquad leftFirst = HighPass(20.0, 0.5412), leftSecond = HighPass(20.0, 1.3066);
+    Biquad rightFirst = leftFirst, rightSecond = leftSecond;
+    float* left = track.left.data();
+    float* right = track.right.data();
+    const auto frames = static_cast<size_t>(track.Frames());  // both channels have them
+    if (loopStart >= 0) {
+        for (size_t i = static_cast<size_t>(loopStart); i < frames; ++i) {
+            leftSecond.Run(leftFirst.Run(left[i]));
+            rightSecond.Run(rightFirst.Run(right[i]));
         }
-        for (float& sample : *samples)
-            sample = static_cast<float>(second.Run(first.Run(sample)));
+    }
+    for (size_t i = 0; i < frames; ++i) {
+        left[i] = static_cast<float>(leftSecond.Run(leftFirst.Run(left[i])));
+        right[i] = static_cast<float>(rightSecond.Run(rightFirst.Run(right[i])));
     }
 }
 
