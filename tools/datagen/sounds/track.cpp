@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 #include <utility>
 
 #include <lame/lame.h>
@@ -110,9 +111,11 @@ void RemoveDc(Track& track, int64_t loopStart) {
     // filters' last outputs.
     Biquad leftFirst = HighPass(20.0, 0.5412), leftSecond = HighPass(20.0, 1.3066);
     Biquad rightFirst = leftFirst, rightSecond = leftSecond;
+    if (track.right.size() != track.left.size())
+        throw std::runtime_error("the channels of the track differ in length");
     float* left = track.left.data();
     float* right = track.right.data();
-    const auto frames = static_cast<size_t>(track.Frames());  // both channels have them
+    const auto frames = static_cast<size_t>(track.Frames());
     if (loopStart >= 0) {
         for (size_t i = static_cast<size_t>(loopStart); i < frames; ++i) {
             leftSecond.Run(leftFirst.Run(left[i]));
