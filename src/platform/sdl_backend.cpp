@@ -220,8 +220,12 @@ void ForgetEmptyDriverName() {
 }
 
 int SdlStart(const char* title) {
-    // Our own handlers end the game through the normal shut-down.
+    // Our own handlers end the game through the normal shut-down. They are
+    // in place before the window shows: whoever sees it may close the game
+    // at once, while the renderer is still starting.
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    gStopSignal = 0;
+    InstallStopSignals();
     ForgetEmptyDriverName();
     if (const char* why = MissingDisplay()) {
         std::fprintf(stderr, "morvisk: cannot open a window: %s\n", why);
@@ -252,8 +256,6 @@ int SdlStart(const char* title) {
     SDL_StopTextInput();
     gWindowClosed = false;
     gWindowActive = true;
-    gStopSignal = 0;
-    InstallStopSignals();
     gAudioTried = false;
     gSilentMixStartMs = SDL_GetTicks64();
     gSilentFramesMixed = 0;
