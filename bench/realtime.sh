@@ -50,7 +50,9 @@ hwm_kb() { awk '/^VmHWM/ {print $2}' "/proc/$1/status"; }
 start_xvfb() {
   local fifo="$work/display.$1"
   mkfifo "$fifo"
-  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+  # -noreset: Xvfb would start over each time its last client (an xdotool
+  # call) leaves, refusing whoever connects meanwhile.
+  Xvfb -displayfd 3 -screen 0 "$1x24" -nolisten tcp -noreset 3>"$fifo" >/dev/null 2>&1 &
   pids+=($!)
   local number
   read -r number <"$fifo"

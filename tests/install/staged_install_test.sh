@@ -68,7 +68,9 @@ echo "== the installed game from an empty folder"
 home=$scratch/home
 work=$scratch/work
 mkdir -p "$home" "$work"
-Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp 3>"$scratch/display" >/dev/null 2>&1 &
+# -noreset: left to itself Xvfb starts over whenever its last client leaves
+# (each xdotool search below), and a game connecting just then is refused.
+Xvfb -displayfd 3 -screen 0 800x600x24 -nolisten tcp -noreset 3>"$scratch/display" >/dev/null 2>&1 &
 xvfb_pid=$!
 for _ in $(seq 100); do [[ -s $scratch/display ]] && break; sleep 0.1; done
 [[ -s $scratch/display ]] || fail "Xvfb did not start"

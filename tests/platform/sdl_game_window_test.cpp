@@ -137,8 +137,11 @@ protected:
             dup2(null, 1);
             dup2(null, 2);
             std::string fd = std::to_string(fds[1]);
+            // -noreset: Xvfb would otherwise start over each time its last
+            // client (an xdotool call) leaves, and refuse a game connecting
+            // just then.
             execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "800x600x24",
-                   "-nolisten", "tcp", static_cast<char*>(nullptr));
+                   "-nolisten", "tcp", "-noreset", static_cast<char*>(nullptr));
             _exit(121);
         }
         close(fds[1]);
